@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's two message boxes.
+class Notice {
+public:
+    // An information box titled "通知" with one Yes button, modal to `parent`.
+    static void show(QWidget *parent, const QString &text);
+    // A question titled "警告！" with Yes and No; true when the answer is Yes.
+    static bool confirm(QWidget *parent, const QString &text);
+};

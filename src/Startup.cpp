@@ -1,0 +1,52 @@
+#include "Startup.h"
+
+#include "Application.h"
+#include "CommonHelper.h"
+#include "JsonData.h"
+#include "Notice.h"
+#include "ProgramPaths.h"
+#include "StoreError.h"
+#include "select_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+
+std::unique_ptr<select_window> Startup::prepare(Application &app) {
+    auto window = std::make_unique<select_window>();
+    try {
+        app.setStyleSheet(CommonHelper::readQss(ProgramPaths::cfgpath()));
+    } catch (const StoreError &) {
+        // Without its sheet the program still works, in the toolkit's plain look.
+    }
+    if (QFile::exists(ProgramPaths::icon_path()))
+        app.setWindowIcon(QIcon(ProgramPaths::icon_path()));
+    ensureDataFiles(window.get());
+    for (QAction *action : {window->action1, window->action2, window->action3})
+        QObject::connect(action, &QAction::triggered, &app, &Application::_slot_setStyle);
+    return window;
+}
+
+void Startup::ensureDataFiles(select_window *window) {
+    const struct {
+        QString path;
+        const std::string &empty;
+    } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument()},
+                 {ProgramPaths::file_path(), JsonData::emptyPathDocument()}};
+    for (const auto &file : files) {
+        try {
+            JsonData::ensure(file.path, file.empty);
+        } catch (const StoreError &e) {
+            // A file that holds the user's data is never replaced; the user is told and the
+            // program goes on (the operations that need the file report their own failure).
+            if (e.kind() == StoreError::Kind::CannotWrite)
+                Notice::show(window, QStringLiteral("无法在程序文件夹 %1 中创建数据文件：%2")
+                                         .arg(QDir::toNativeSeparators(ProgramPaths::curpath()),
+                                              e.reason()));
+            else
+                Notice::show(window,
+                             QStringLiteral("数据文件无法读取，已原样保留，未作任何修改：%1")
+                                 .arg(e.reason()));
+        }
+    }
+}

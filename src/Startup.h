@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class Application;
+class select_window;
+
+class Startup {
+public:
+    // Everything start-up does between making the application object and showing the main window:
+    // builds the main window, applies the White sheet and the icon, ensures the two data files and
+    // connects the skin menu. ProgramPaths must be set.
+    static std::unique_ptr<select_window> prepare(Application &app);
+
+private:
+    static void ensureDataFiles(select_window *window);
+};

@@ -1,0 +1,86 @@
+#include "add_window.h"
+
+#include "JsonData.h"
+#include "Notice.h"
+#include "StoreError.h"
+#include "StoreText.h"
+#include "TableCells.h"
+#include "TagList.h"
+
+#include <algorithm>
+
+add_window::add_window() {
+    setupUi(this);
+    search();
+    connect(pushButton, &QPushButton::clicked, this, &add_window::save_table);
+    connect(pushButton_2, &QPushButton::clicked, this, &add_window::delete_mark);
+    connect(pushButton_4, &QPushButton::clicked, this, &add_window::save_to_json);
+    connect(pushButton_3, &QPushButton::clicked, this, &QDialog::close);
+    pushButton->setShortcut(QKeySequence(QStringLiteral("enter")));
+    lineEdit->setFocus();
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tableWidget, &QTableWidget::clicked, this, &add_window::click);
+}
+
+QStringList add_window::rows() const {
+    return TableCells::columnTexts(tableWidget);
+}
+
+void add_window::showRows(const QStringList &tags) {
+    TableCells::showList(tableWidget, tags);
+}
+
+void add_window::search() {
+    QStringList tags = storedTags(JsonData::read_data());
+    std::reverse(tags.begin(), tags.end()); // the newest tag on top
+    showRows(tags);
+}
+
+void add_window::save_table() {
+    const QString tag = lineEdit->text();
+    if (!tag.contains(QLatin1Char(' ')) && !tag.isEmpty()) {
+        const QStringList current = rows();
+        if (!current.contains(tag))
+            showRows(QStringList{tag} + current);
+        else
+            Notice::show(this, QStringLiteral("标签已存在！"));
+        lineEdit->clear();
+    } else if (tag.contains(QLatin1Char(' '))) {
+        Notice::show(this, QStringLiteral("标签不能含有空格！"));
+        lineEdit->clear();
+    } else {
+        Notice::show(this, QStringLiteral("请输入标签！"));
+    }
+}
+
+void add_window::click(const QModelIndex &index) {
+    if (const QTableWidgetItem *item = tableWidget->item(index.row(), index.column()))
+        label_5 = item->text();
+}
+
+void add_window::delete_mark() {
+    if (!Notice::confirm(this,
+                         QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件将会失去此"
+                                        "标签！")))
+        return;
+    QStringList current = rows();
+    const int lowest = current.lastIndexOf(label_5);
+    if (lowest < 0)
+        return;
+    current.removeAt(lowest);
+    showRows(current);
+}
+
+void add_window::save_to_json() {
+    try {
+        JsonValue doc = JsonData::read_data();
+        saveTagList(doc, rows());
+        JsonData::write_data(storeText(doc));
+    } catch (const StoreError &e) {
+        // Nothing was stored: the dialog stays open with the user's table so they can retry.
+        Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));
+        return;
+    }
+    Notice::show(this, QStringLiteral("保存完成！"));
+    close();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui_add_mark.h"
+
+#include <QDialog>
+
+// The tag list dialog: the working list of tags lives in the table until Save stores it.
+class add_window : public QDialog, public add_mark::Ui_Dialog {
+    Q_OBJECT
+public:
+    // Throws StoreError when the stored tags cannot be read.
+    add_window();
+
+    // The text of the tag last clicked in the table.
+    QString label_5;
+
+public slots:
+    void search();
+    void save_table();
+    void click(const QModelIndex &index);
+    void delete_mark();
+    void save_to_json();
+
+private:
+    QStringList rows() const;
+    void showRows(const QStringList &tags);
+};

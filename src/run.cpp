@@ -1,0 +1,16 @@
+#include "Application.h"
+#include "ProgramPaths.h"
+#include "Startup.h"
+#include "select_window.h"
+
+int main(int argc, char *argv[]) {
+    // Before the application object exists, so the windows are not tiny on high-density screens.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+    ProgramPaths::set(ProgramPaths::executableFolder(argc > 0 ? argv[0] : nullptr));
+    Application app(argc, argv);
+    const auto window = Startup::prepare(app);
+    window->show();
+    return app.exec();
+}

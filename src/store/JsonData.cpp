@@ -1,0 +1,93 @@
+#include "JsonData.h"
+
+#include "JsonParser.h"
+#include "ProgramPaths.h"
+#include "StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString nativeName(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    if (!file.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("找不到文件 %1").arg(nativeName(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(
+            StoreError::Kind::Unreadable,
+            QStringLiteral("无法读取文件 %1（%2）").arg(nativeName(path), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw StoreError(
+            StoreError::Kind::Unreadable,
+            QStringLiteral("无法读取文件 %1（%2）").arg(nativeName(path), file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+JsonValue JsonData::readFile(const QString &path) {
+    const QByteArray bytes = readBytes(path);
+    try {
+        return parseJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const StoreError &e) {
+        throw StoreError(e.kind(), QStringLiteral("文件 %1：%2").arg(nativeName(path), e.reason()));
+    }
+}
+
+void JsonData::writeFile(const QString &path, const std::string &text) {
+    QSaveFile file(path);
+    const auto fail = [&](const QString &why) {
+        file.cancelWriting();
+        throw StoreError(StoreError::Kind::CannotWrite,
+                         QStringLiteral("无法写入文件 %1（%2）").arg(nativeName(path), why));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size()))
+        fail(file.errorString());
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+JsonValue JsonData::read_data() {
+    return readFile(ProgramPaths::json_path());
+}
+void JsonData::write_data(const std::string &text) {
+    writeFile(ProgramPaths::json_path(), text);
+}
+JsonValue JsonData::read_path() {
+    return readFile(ProgramPaths::file_path());
+}
+void JsonData::write_path(const std::string &text) {
+    writeFile(ProgramPaths::file_path(), text);
+}
+
+const std::string &JsonData::emptyTagDocument() {
+    static const std::string text = R"({"mark_all": [], "file_all": [], "mark": {}, "file": {}})";
+    return text;
+}
+
+const std::string &JsonData::emptyPathDocument() {
+    static const std::string text = "{}";
+    return text;
+}
+
+void JsonData::ensure(const QString &path, const std::string &emptyDocument) {
+    try {
+        readFile(path);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::Missing && e.kind() != StoreError::Kind::Blank)
+            throw;
+        writeFile(path, emptyDocument);
+    }
+}

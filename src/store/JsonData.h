@@ -1,0 +1,27 @@
+#pragma once
+
+#include "JsonValue.h"
+#include <QString>
+#include <string>
+
+// The two data files, read and written whole. Every failure is thrown as a StoreError with a
+// reason; the calling window decides what the user sees.
+class JsonData {
+public:
+    static JsonValue read_data();
+    static void write_data(const std::string &text);
+    static JsonValue read_path();
+    static void write_path(const std::string &text);
+
+    static JsonValue readFile(const QString &path);
+    // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
+    static void writeFile(const QString &path, const std::string &text);
+
+    // The empty tag document and the empty path document in their stored form.
+    static const std::string &emptyTagDocument();
+    static const std::string &emptyPathDocument();
+
+    // Creates a data file that is missing or holds no JSON value; a file that holds anything else
+    // is left untouched and its failure thrown.
+    static void ensure(const QString &path, const std::string &emptyDocument);
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "JsonValue.h"
+#include <string>
+
+// The one text form every write uses: one line of pure ASCII JSON, ", " between members and
+// elements, ": " after keys, every character outside U+0020..U+007E escaped (lowercase \uXXXX of
+// its UTF-16 units, except the short escapes \b \f \n \r \t), "/" left as is, no final line break.
+std::string storeText(const JsonValue &value);

@@ -1,0 +1,63 @@
+#include "GuiInput.h"
+
+#include <QtTest>
+
+namespace gui {
+namespace {
+
+QPoint cellCentre(QTableWidget *table, int row, int column) {
+    const QModelIndex index = table->model()->index(row, column);
+    table->scrollTo(index);
+    return table->visualRect(index).center();
+}
+
+QPoint itemCentre(QListWidget *list, int row) {
+    QListWidgetItem *item = list->item(row);
+    list->scrollToItem(item);
+    return list->visualItemRect(item).center();
+}
+
+} // namespace
+
+void typeText(QWidget *widget, const QString &text) {
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+void clickCell(QTableWidget *table, int row, int column) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      cellCentre(table, row, column));
+}
+
+void doubleClickCell(QTableWidget *table, int row, int column) {
+    const QPoint at = cellCentre(table, row, column);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void clickItem(QListWidget *list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, itemCentre(list, row));
+}
+
+void doubleClickItem(QListWidget *list, int row) {
+    const QPoint at = itemCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QStringList columnTexts(const QTableWidget *table, int column) {
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, column);
+        out << (item ? item->text() : QString());
+    }
+    return out;
+}
+
+QStringList itemTexts(const QListWidget *list) {
+    QStringList out;
+    for (int row = 0; row < list->count(); ++row)
+        out << list->item(row)->text();
+    return out;
+}
+
+} // namespace gui
