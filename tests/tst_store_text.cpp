@@ -1,0 +1,279 @@
+// The stored text form and the reading rules of the data files.
+#include "JsonData.h"
+#include "ProgramPaths.h"
+#include "JsonParser.h"
+#include "StoreError.h"
+#include "StoreText.h"
+#include "TempProgramFolder.h"
+
+#include <QtTest>
+#include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+Q_DECLARE_METATYPE(StoreError::Kind)
+
+namespace {
+std::string_view view(const QByteArray &bytes) {
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+QByteArray write(const JsonValue &v) { return QByteArray::fromStdString(storeText(v)); }
+} // namespace
+
+class StoreTextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writesTheStoredForm_data();
+    void writesTheStoredForm();
+    void writesStringsBuiltFromQtText();
+    void reads_data();
+    void reads();
+    void refuses_data();
+    void refuses();
+    void numbersSurviveARewrite_data();
+    void numbersSurviveARewrite();
+    void fileErrorsCarryAReason();
+    void failedWriteLeavesThePreviousFile();
+    void ensureCreatesOnlyMissingOrBlankFiles_data();
+    void ensureCreatesOnlyMissingOrBlankFiles();
+};
+
+// Input is parsed, then written; the expected bytes are the stored form.
+void StoreTextTest::writesTheStoredForm_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("empty tag document")
+        << QByteArray("{\n  \"mark_all\": [],\n  \"file_all\": [],\n  \"mark\": {},\n  \"file\": {}\n}\n")
+        << QByteArray(R"({"mark_all": [], "file_all": [], "mark": {}, "file": {}})");
+    QTest::newRow("separators") << QByteArray(R"({"a":[1,2,{"b":null}],"c":{}})")
+                                << QByteArray(R"({"a": [1, 2, {"b": null}], "c": {}})");
+    QTest::newRow("member order kept") << QByteArray(R"({"file":{},"z":1,"mark_all":[]})")
+                                       << QByteArray(R"({"file": {}, "z": 1, "mark_all": []})");
+    QTest::newRow("key twice: first place, last value")
+        << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a": 3, "b": 2})");
+    QTest::newRow("quote and backslash") << QByteArray(R"(["a\"b\\c"])")
+                                         << QByteArray(R"(["a\"b\\c"])");
+    QTest::newRow("solidus never escaped") << QByteArray(R"(["C:\/x/y"])")
+                                           << QByteArray(R"(["C:/x/y"])");
+    QTest::newRow("short escapes") << QByteArray(R"(["\b\f\n\r\t"])")
+                                   << QByteArray(R"(["\b\f\n\r\t"])");
+    QTest::newRow("other control characters")
+        << QByteArray(R"(["\u0000\u0001\u001f"])") << QByteArray(R"(["\u0000\u0001\u001f"])");
+    QTest::newRow("U+007F escaped") << QByteArray("[\"\x7f\"]") << QByteArray(R"(["\u007f"])");
+    QTest::newRow("space and tilde plain") << QByteArray(R"([" ~"])") << QByteArray(R"([" ~"])");
+    QTest::newRow("Latin-1 above U+007F") << QByteArray("[\"\xc2\x80\xc3\xa9\"]")
+                                          << QByteArray(R"(["\u0080\u00e9"])");
+    QTest::newRow("Chinese, lowercase hex")
+        << QByteArray("{\"\xe6\xa0\x87\xe7\xad\xbe\": [\"\xe6\xa0\x87\xe7\xad\xbe\"]}")
+        << QByteArray(R"({"\u6807\u7b7e": ["\u6807\u7b7e"]})");
+    QTest::newRow("escaped input with uppercase hex") << QByteArray(R"(["\u6807\u7B7E"])")
+                                                      << QByteArray(R"(["\u6807\u7b7e"])");
+    QTest::newRow("above U+FFFF as surrogate pair")
+        << QByteArray("[\"\xf0\x9f\x98\x80\"]") << QByteArray(R"(["\ud83d\ude00"])");
+    QTest::newRow("U+FFFF and U+10FFFF") << QByteArray("[\"\xef\xbf\xbf\xf4\x8f\xbf\xbf\"]")
+                                         << QByteArray(R"(["\uffff\udbff\udfff"])");
+    QTest::newRow("ideographic space") << QByteArray("[\"\xe3\x80\x80\"]")
+                                       << QByteArray(R"(["\u3000"])");
+    QTest::newRow("literals") << QByteArray("[true,false,null]")
+                              << QByteArray("[true, false, null]");
+    QTest::newRow("a bare string") << QByteArray(R"("x")") << QByteArray(R"("x")");
+    QTest::newRow("nested empties") << QByteArray("[[],{},[[]]]")
+                                    << QByteArray("[[], {}, [[]]]");
+}
+
+void StoreTextTest::writesTheStoredForm() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, stored);
+    const QByteArray written = write(parseJson(view(input)));
+    QCOMPARE(written, stored);
+    QCOMPARE(write(parseJson(view(written))), stored); // writing is idempotent
+}
+
+void StoreTextTest::writesStringsBuiltFromQtText() {
+    json::object doc;
+    doc["mark_all"] = jsonq::toArray({QStringLiteral("标签"), QStringLiteral("a\"b"),
+                                      QString::fromUcs4(U"\U0001F600")});
+    doc["path"] = jsonq::toJson(QStringLiteral("/home/用户/a b.txt"));
+    QCOMPARE(write(doc), QByteArray(R"({"mark_all": ["\u6807\u7b7e", "a\"b", "\ud83d\ude00"], )"
+                                    R"("path": "/home/\u7528\u6237/a b.txt"})"));
+}
+
+void StoreTextTest::reads_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("white space around") << QByteArray(" \t\r\n{}\n\n") << QByteArray("{}");
+    QTest::newRow("array") << QByteArray("[1]") << QByteArray("[1]");
+    QTest::newRow("number") << QByteArray("42") << QByteArray("42");
+    QTest::newRow("deep but bounded") << QByteArray(400, '[') + QByteArray(400, ']')
+                                      << QByteArray(400, '[') + QByteArray(400, ']');
+    QTest::newRow("three keys twice") << QByteArray(R"({"x":1,"y":2,"x":{"a":1},"y":[],"x":"s"})")
+                                      << QByteArray(R"({"x": "s", "y": []})");
+}
+
+void StoreTextTest::reads() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, stored);
+    QCOMPARE(write(parseJson(view(text))), stored);
+}
+
+void StoreTextTest::refuses_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<StoreError::Kind>("kind");
+    using K = StoreError::Kind;
+    QTest::newRow("empty") << QByteArray() << K::Blank;
+    QTest::newRow("blanks only") << QByteArray(" \t\r\n") << K::Blank;
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf{}") << K::NotJson;
+    QTest::newRow("invalid UTF-8 in a string") << QByteArray("[\"\xff\"]") << K::NotUtf8;
+    QTest::newRow("overlong UTF-8") << QByteArray("[\"\xc0\xaf\"]") << K::NotUtf8;
+    QTest::newRow("UTF-8 surrogate") << QByteArray("[\"\xed\xa0\x80\"]") << K::NotUtf8;
+    QTest::newRow("cut-off UTF-8") << QByteArray("[\"\xe6\xa0\"]") << K::NotUtf8;
+    QTest::newRow("trailing data") << QByteArray("{} {}") << K::NotJson;
+    QTest::newRow("trailing comma") << QByteArray("[1,]") << K::NotJson;
+    QTest::newRow("truncated") << QByteArray(R"({"mark_all": [)") << K::NotJson;
+    QTest::newRow("single quotes") << QByteArray("['a']") << K::NotJson;
+    QTest::newRow("comment") << QByteArray("{} // x") << K::NotJson;
+    QTest::newRow("nested too deep") << QByteArray(100000, '[') + QByteArray(100000, ']')
+                                     << K::NotJson;
+    QTest::newRow("number overflows to infinity") << QByteArray("[1e400]") << K::NotJson;
+    QTest::newRow("negative infinity in an object") << QByteArray(R"({"a":{"b":-1e999}})")
+                                                    << K::NotJson;
+}
+
+void StoreTextTest::refuses() {
+    QFETCH(QByteArray, text);
+    QFETCH(StoreError::Kind, kind);
+    try {
+        parseJson(view(text));
+        QFAIL("parsed");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), kind);
+        QVERIFY(!e.reason().isEmpty());
+    }
+}
+
+void StoreTextTest::numbersSurviveARewrite_data() {
+    QTest::addColumn<QByteArray>("number");
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-17");
+    QTest::newRow("int64 minimum") << QByteArray("-9223372036854775808");
+    QTest::newRow("uint64 maximum") << QByteArray("18446744073709551615");
+    QTest::newRow("beyond uint64") << QByteArray("123456789012345678901234567890");
+    QTest::newRow("fraction") << QByteArray("0.1");
+    QTest::newRow("exponent") << QByteArray("1.5e300");
+    QTest::newRow("tiny") << QByteArray("5e-324");
+    QTest::newRow("negative zero") << QByteArray("-0.0");
+}
+
+// A hand-edited number is written back as valid JSON with the same value.
+void StoreTextTest::numbersSurviveARewrite() {
+    QFETCH(QByteArray, number);
+    const JsonValue first = parseJson(view(number));
+    const JsonValue again = parseJson(storeText(first));
+    QCOMPARE(again, first);
+    if (first.is_double())
+        QCOMPARE(std::signbit(again.get_double()), std::signbit(first.get_double()));
+}
+
+void StoreTextTest::fileErrorsCarryAReason() {
+    TempProgramFolder folder;
+    using K = StoreError::Kind;
+    const auto kindOf = [](auto &&call) {
+        try {
+            call();
+        } catch (const StoreError &e) {
+            return e.kind();
+        }
+        return K::BadShape; // never used by these calls
+    };
+    QCOMPARE(kindOf([] { JsonData::read_data(); }), K::Missing);
+    folder.writeData("\xef\xbb\xbf{}");
+    QCOMPARE(kindOf([] { JsonData::read_data(); }), K::NotJson);
+    folder.writePaths("{\"\xfe\": 1}");
+    QCOMPARE(kindOf([] { JsonData::read_path(); }), K::NotUtf8);
+    QDir(folder.path()).mkdir(QStringLiteral("dir.json"));
+    QCOMPARE(kindOf([&] { JsonData::readFile(folder.filePath(QStringLiteral("dir.json"))); }),
+             K::Unreadable);
+    QCOMPARE(kindOf([&] {
+                 JsonData::writeFile(folder.filePath(QStringLiteral("no/such/folder.json")), "{}");
+             }),
+             K::CannotWrite);
+}
+
+void StoreTextTest::failedWriteLeavesThePreviousFile() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit");
+#else
+    TempProgramFolder folder;
+    const QByteArray before = "{\n  \"mark_all\": []\n}\n";
+    folder.writeData(before);
+    const std::string big(64 * 1024, 'x');
+    {
+        // A file size limit fails the write the way a full disk does, for root as well.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        bool threw = false;
+        try {
+            JsonData::write_data("\"" + big + "\"");
+        } catch (const StoreError &e) {
+            threw = e.kind() == StoreError::Kind::CannotWrite;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(threw);
+    }
+    QCOMPARE(folder.data(), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("data.json")});
+
+    JsonData::write_data(JsonData::emptyTagDocument());
+    QCOMPARE(folder.data(), QByteArray::fromStdString(JsonData::emptyTagDocument()));
+#endif
+}
+
+void StoreTextTest::ensureCreatesOnlyMissingOrBlankFiles_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("fails");
+    const QByteArray empty = QByteArray::fromStdString(JsonData::emptyTagDocument());
+    QTest::newRow("missing") << false << QByteArray() << empty << false;
+    QTest::newRow("zero length") << true << QByteArray() << empty << false;
+    QTest::newRow("blank lines") << true << QByteArray("\n \t\r\n") << empty << false;
+    QTest::newRow("other layout kept")
+        << true << QByteArray("{\n \"file\": {}\n}\n") << QByteArray("{\n \"file\": {}\n}\n")
+        << false;
+    QTest::newRow("another value kept") << true << QByteArray("[1]") << QByteArray("[1]") << false;
+    QTest::newRow("broken JSON kept") << true << QByteArray("{\"mark_all\": [")
+                                      << QByteArray("{\"mark_all\": [") << true;
+    QTest::newRow("not UTF-8 kept") << true << QByteArray("[\"\xff\"]") << QByteArray("[\"\xff\"]")
+                                    << true;
+    QTest::newRow("byte-order mark kept") << true << QByteArray("\xef\xbb\xbf{}")
+                                          << QByteArray("\xef\xbb\xbf{}") << true;
+}
+
+void StoreTextTest::ensureCreatesOnlyMissingOrBlankFiles() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, fails);
+    TempProgramFolder folder;
+    if (present)
+        folder.writeData(before);
+    bool threw = false;
+    try {
+        JsonData::ensure(ProgramPaths::json_path(), JsonData::emptyTagDocument());
+    } catch (const StoreError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, fails);
+    QCOMPARE(folder.data(), after);
+}
+
+QTEST_GUILESS_MAIN(StoreTextTest)
+#include "tst_store_text.moc"
