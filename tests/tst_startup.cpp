@@ -1,0 +1,131 @@
+// Start-up on a real application object: the data files it creates or leaves alone, the sheet
+// and the icon it applies.
+#include "Application.h"
+#include "JsonData.h"
+#include "ModalWatcher.h"
+#include "Startup.h"
+#include "TempProgramFolder.h"
+#include "select_window.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+const QByteArray emptyTags(R"({"mark_all": [], "file_all": [], "mark": {}, "file": {}})");
+}
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void freshFolderGetsTheEmptyDocuments();
+    void readableFilesAreNotRewritten();
+    void blankFilesAreFilled_data();
+    void blankFilesAreFilled();
+    void brokenFileIsKeptAndReported_data();
+    void brokenFileIsKeptAndReported();
+    void missingLooksAreNoFailure();
+};
+
+void StartupTest::cleanup() {
+    qApp->setStyleSheet(QString());
+    qApp->setWindowIcon(QIcon());
+}
+
+void StartupTest::freshFolderGetsTheEmptyDocuments() {
+    TempProgramFolder folder;
+    folder.installLooks();
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QCOMPARE(folder.data(), emptyTags);
+    QCOMPARE(folder.data().size(), 56);
+    QCOMPARE(folder.paths(), QByteArray("{}"));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!window->isVisible()); // shown by the entry point, after start-up
+    QCOMPARE(qApp->styleSheet(), QString::fromUtf8(folder.read("Qss/qss.css")));
+    QVERIFY(!qApp->windowIcon().isNull());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"data.json", "path.json"}));
+}
+
+void StartupTest::readableFilesAreNotRewritten() {
+    TempProgramFolder folder;
+    // Another layout and other values: start-up looks at none of it.
+    const QByteArray data("{\n  \"mark_all\" : [\"x\"],\n  \"own\": true\n}\n");
+    const QByteArray paths("[1, 2]");
+    folder.writeData(data);
+    folder.writePaths(paths);
+    const QDateTime before = QFileInfo(folder.filePath("data.json")).lastModified();
+    ModalWatcher boxes;
+    QTest::qWait(20);
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QCOMPARE(folder.data(), data);
+    QCOMPARE(folder.paths(), paths);
+    QCOMPARE(QFileInfo(folder.filePath("data.json")).lastModified(), before);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void StartupTest::blankFilesAreFilled_data() {
+    QTest::addColumn<QByteArray>("blank");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blanks, tabs and line breaks") << QByteArray(" \t\r\n \n");
+}
+
+void StartupTest::blankFilesAreFilled() {
+    QFETCH(QByteArray, blank);
+    TempProgramFolder folder;
+    folder.writeData(blank);
+    folder.writePaths(blank);
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QCOMPARE(folder.data(), emptyTags);
+    QCOMPARE(folder.paths(), QByteArray("{}"));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void StartupTest::brokenFileIsKeptAndReported_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("data.json with a byte-order mark")
+        << "data.json" << QByteArray("\xEF\xBB\xBF{}");
+    QTest::newRow("data.json not UTF-8") << "data.json" << QByteArray("{\"a\": \"\xFF\"}");
+    QTest::newRow("data.json cut short") << "data.json" << QByteArray(R"({"mark_all": ["a")");
+    QTest::newRow("data.json with trailing text") << "data.json" << QByteArray("{} x");
+    QTest::newRow("path.json not JSON") << "path.json" << QByteArray("C:\\files");
+}
+
+void StartupTest::brokenFileIsKeptAndReported() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    TempProgramFolder folder;
+    folder.write(file, bytes);
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QTRY_COMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("通知"));
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("数据文件无法读取，已原样保留")),
+             qPrintable(boxes.last().text));
+    QCOMPARE(folder.read(file), bytes);
+    // The other file is still ensured, and the program goes on to its main window.
+    const QString other = file == "data.json" ? "path.json" : "data.json";
+    QCOMPARE(folder.read(other), other == "data.json" ? emptyTags : QByteArray("{}"));
+    QVERIFY(window);
+}
+
+void StartupTest::missingLooksAreNoFailure() {
+    TempProgramFolder folder; // no Qss folder at all
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QVERIFY(qApp->windowIcon().isNull());
+    QCOMPARE(folder.data(), emptyTags);
+}
+
+int main(int argc, char **argv) {
+    Application app(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

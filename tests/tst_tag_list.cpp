@@ -1,0 +1,121 @@
+// Saving the tag list: the new `mark_all` and the removal of every tag it no longer holds.
+#include "JsonParser.h"
+#include "StoreError.h"
+#include "StoreText.h"
+#include "TagList.h"
+
+#include <QtTest>
+
+namespace {
+JsonValue parse(const QByteArray &text) {
+    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+QByteArray saved(const QByteArray &doc, const QStringList &rows) {
+    JsonValue value = parse(doc);
+    saveTagList(value, rows);
+    return QByteArray::fromStdString(storeText(value));
+}
+} // namespace
+
+class TagListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void storedTagsInOrder();
+    void save_data();
+    void save();
+    void badShapeLeavesTheDocument_data();
+    void badShapeLeavesTheDocument();
+};
+
+void TagListTest::storedTagsInOrder() {
+    QCOMPARE(storedTags(parse(R"({"mark_all": ["b", "文档", "a", "b"]})")),
+             QStringList({"b", "文档", "a", "b"}));
+}
+
+void TagListTest::save_data() {
+    QTest::addColumn<QByteArray>("doc");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("reversed, nothing removed")
+        << QByteArray(
+               R"({"mark_all": ["a", "b"], "mark": {"a": ["x"]}, "file": {"x": ["a", "b"]}, "file_all": ["x"]})")
+        << QStringList{"b", "a"}
+        << QByteArray(
+               R"({"mark_all": ["b", "a"], "mark": {"a": ["x"]}, "file": {"x": ["a", "b"]}, "file_all": ["x"]})");
+    QTest::newRow("removed tag leaves mark and every list, file stays with an empty list")
+        << QByteArray(
+               R"({"mark_all": ["a", "b"], "mark": {"a": ["x"], "b": ["y"]}, "file": {"x": ["a"], "y": ["b", "a"]}, "file_all": ["x", "y"]})")
+        << QStringList{"b"}
+        << QByteArray(
+               R"({"mark_all": ["b"], "mark": {"b": ["y"]}, "file": {"x": [], "y": ["b"]}, "file_all": ["x", "y"]})");
+    QTest::newRow("only the first occurrence goes")
+        << QByteArray(
+               R"({"mark_all": ["a"], "mark": {}, "file": {"x": ["a", "c", "a"]}, "file_all": []})")
+        << QStringList{}
+        << QByteArray(R"({"mark_all": [], "mark": {}, "file": {"x": ["c", "a"]}, "file_all": []})");
+    QTest::newRow("a tag listed twice in the old list is removed once per list")
+        << QByteArray(
+               R"({"mark_all": ["a", "a"], "mark": {}, "file": {"x": ["a", "a"]}, "file_all": []})")
+        << QStringList{}
+        << QByteArray(R"({"mark_all": [], "mark": {}, "file": {"x": ["a"]}, "file_all": []})");
+    QTest::newRow("deleted then added again: nothing lost")
+        << QByteArray(
+               R"({"mark_all": ["a"], "mark": {"a": ["x"]}, "file": {"x": ["a"]}, "file_all": ["x"]})")
+        << QStringList{"a"}
+        << QByteArray(
+               R"({"mark_all": ["a"], "mark": {"a": ["x"]}, "file": {"x": ["a"]}, "file_all": ["x"]})");
+    QTest::newRow("mark_all keeps its place, unknown members survive, mark order kept")
+        << QByteArray(
+               R"({"extra": 1, "file": {"x": ["b"]}, "mark": {"a": [], "b": [], "c": []}, "mark_all": ["a", "b", "c"], "file_all": []})")
+        << QStringList{"c", "a", "新"}
+        << QByteArray(
+               R"({"extra": 1, "file": {"x": []}, "mark": {"a": [], "c": []}, "mark_all": ["c", "a", "\u65b0"], "file_all": []})");
+    QTest::newRow("case and full-width space are different tags")
+        << QByteArray(
+               R"({"mark_all": ["A", "a　"], "mark": {}, "file": {"x": ["a", "A", "a　"]}, "file_all": []})")
+        << QStringList{"a"}
+        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"x": ["a"]}, "file_all": []})");
+    QTest::newRow("non-string elements of a file list are left alone")
+        << QByteArray(
+               R"({"mark_all": ["a"], "mark": {}, "file": {"x": [1, "a", null]}, "file_all": []})")
+        << QStringList{}
+        << QByteArray(R"({"mark_all": [], "mark": {}, "file": {"x": [1, null]}, "file_all": []})");
+}
+
+void TagListTest::save() {
+    QFETCH(QByteArray, doc);
+    QFETCH(QStringList, rows);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(saved(doc, rows), expected);
+}
+
+void TagListTest::badShapeLeavesTheDocument_data() {
+    QTest::addColumn<QByteArray>("doc");
+    QTest::newRow("not an object") << QByteArray(R"([1])");
+    QTest::newRow("mark_all missing") << QByteArray(R"({"mark": {}, "file": {}})");
+    QTest::newRow("mark_all a number") << QByteArray(R"({"mark_all": 3, "mark": {}, "file": {}})");
+    QTest::newRow("mark_all holds a number")
+        << QByteArray(R"({"mark_all": ["a", 1], "mark": {}, "file": {}})");
+    QTest::newRow("mark missing") << QByteArray(R"({"mark_all": ["a"], "file": {"x": ["a"]}})");
+    QTest::newRow("file an array") << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": []})");
+    QTest::newRow("a file's list is an object, after a list that would change")
+        << QByteArray(R"({"mark_all": ["a"], "mark": {"a": []}, "file": {"x": ["a"], "y": {}}})");
+}
+
+void TagListTest::badShapeLeavesTheDocument() {
+    QFETCH(QByteArray, doc);
+    JsonValue value = parse(doc);
+    const std::string before = storeText(value);
+    try {
+        saveTagList(value, {});
+        QFAIL("a document of this shape must be refused");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::BadShape);
+        QVERIFY(!e.reason().isEmpty());
+    }
+    QCOMPARE(storeText(value), before);
+}
+
+QTEST_APPLESS_MAIN(TagListTest)
+#include "tst_tag_list.moc"
