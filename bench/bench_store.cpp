@@ -1,0 +1,113 @@
+// The data layer at 1k to 1M tagged files: reading, parsing and writing the two documents, and
+// saving the tag list. Every argument is the number of files; the store holds 1000 tags.
+#include "JsonData.h"
+#include "JsonParser.h"
+#include "StoreGenerator.h"
+#include "StoreText.h"
+#include "TagList.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+const GeneratedStore &storeOf(int files) {
+    static std::map<int, GeneratedStore> stores;
+    auto it = stores.find(files);
+    if (it == stores.end())
+        it = stores.emplace(files, generateStore(files)).first;
+    return it->second;
+}
+
+// A program folder holding the generated store, one per size, kept for the whole run.
+QString folderOf(int files) {
+    static QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath(QString::number(files));
+    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("data.json"))))
+        writeStore(folder, storeOf(files));
+    return folder;
+}
+
+void setCounters(benchmark::State &state, std::size_t bytes) {
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    // Peak of the whole process so far: run one size per process to read it for that size.
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+}
+
+void BM_ParseTags(benchmark::State &state) {
+    const std::string &text = storeOf(static_cast<int>(state.range(0))).data;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseJson(text));
+    setCounters(state, text.size());
+}
+
+void BM_ParsePaths(benchmark::State &state) {
+    const std::string &text = storeOf(static_cast<int>(state.range(0))).paths;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseJson(text));
+    setCounters(state, text.size());
+}
+
+void BM_ReadTagsFile(benchmark::State &state) {
+    const QString file = QDir(folderOf(static_cast<int>(state.range(0)))).filePath("data.json");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonData::readFile(file));
+    setCounters(state, storeOf(static_cast<int>(state.range(0))).data.size());
+}
+
+void BM_StoreTextTags(benchmark::State &state) {
+    const std::string &text = storeOf(static_cast<int>(state.range(0))).data;
+    const JsonValue doc = parseJson(text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storeText(doc));
+    setCounters(state, text.size());
+}
+
+// The whole write as the windows do it: the text form, then QSaveFile into the program folder.
+void BM_WriteTagsFile(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString file = QDir(folderOf(files)).filePath("data.json");
+    const JsonValue doc = parseJson(storeOf(files).data);
+    for (auto _ : state)
+        JsonData::writeFile(file, storeText(doc));
+    setCounters(state, storeOf(files).data.size());
+}
+
+// The tag list dialog's Save with one tag removed: read, clean every file's list, write.
+void BM_SaveTagList(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString file = QDir(folderOf(files)).filePath("data.json");
+    QStringList rows = storeOf(files).tags;
+    rows.removeFirst(); // the most common tag
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeStore(folderOf(files), storeOf(files));
+        state.ResumeTiming();
+        JsonValue doc = JsonData::readFile(file);
+        saveTagList(doc, rows);
+        JsonData::writeFile(file, storeText(doc));
+    }
+    setCounters(state, storeOf(files).data.size());
+}
+
+} // namespace
+
+#define STORE_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ParseTags) STORE_SIZES;
+BENCHMARK(BM_ParsePaths) STORE_SIZES;
+BENCHMARK(BM_ReadTagsFile) STORE_SIZES;
+BENCHMARK(BM_StoreTextTags) STORE_SIZES;
+BENCHMARK(BM_WriteTagsFile) STORE_SIZES;
+BENCHMARK(BM_SaveTagList) STORE_SIZES;
+
+BENCHMARK_MAIN();
