@@ -55,6 +55,10 @@ void JsonData::writeFile(const QString &path, const std::string &text) {
     if (file.write(text.data(), static_cast<qint64>(text.size())) !=
         static_cast<qint64>(text.size()))
         fail(file.errorString());
+    // A short text sits in Qt's buffer until commit(), which does not report a failed flush: the
+    // file would be cut short and the save reported as done.
+    if (!file.flush())
+        fail(file.errorString());
     if (!file.commit())
         fail(file.errorString());
 }

@@ -1,0 +1,107 @@
+#include "edit_file_window.h"
+
+#include "FileTags.h"
+#include "JsonData.h"
+#include "Notice.h"
+#include "PathOpener.h"
+#include "Selection.h"
+#include "StoreError.h"
+#include "StoreText.h"
+#include "TableCells.h"
+#include "TagList.h"
+
+#include <QDir>
+
+edit_file_window::edit_file_window() {
+    setupUi(this);
+    show_mark();
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tableWidget, &QTableWidget::doubleClicked, this,
+            &edit_file_window::tab1_double_clicked);
+    tableWidget_2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tableWidget_2, &QTableWidget::doubleClicked, this,
+            &edit_file_window::tab2_double_clicked);
+    connect(pushButton, &QPushButton::clicked, this, &edit_file_window::open);
+    connect(pushButton_2, &QPushButton::clicked, this, &edit_file_window::save);
+    connect(pushButton_3, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void edit_file_window::show_mark() {
+    JsonValue doc;
+    try {
+        doc = JsonData::read_data();
+    } catch (const StoreError &) {
+        Notice::show(this, QStringLiteral("未查询到数据！请先自定义标签！"));
+        throw; // an editor without the tag list is of no use: the editor is not built
+    }
+    TableCells::showList(tableWidget, storedTags(doc));
+}
+
+void edit_file_window::showSelection() {
+    TableCells::showList(tableWidget_2, parseSelection(label_5));
+}
+
+void edit_file_window::tab1_double_clicked(const QModelIndex &index) {
+    const QTableWidgetItem *item = tableWidget->item(index.row(), index.column());
+    if (!item) {
+        Notice::show(this, QStringLiteral("出错啦！"));
+        return;
+    }
+    const QString tag = item->text();
+    if (alreadyChosen(label_5, tag)) {
+        Notice::show(this, QStringLiteral("已经选择过该标签啦！"));
+        return;
+    }
+    label_5 = withTag(label_5, tag);
+    showSelection();
+}
+
+void edit_file_window::tab2_double_clicked(const QModelIndex &index) {
+    const QTableWidgetItem *item = tableWidget_2->item(index.row(), index.column());
+    if (!item) {
+        Notice::show(this, QStringLiteral("出错啦！"));
+        return;
+    }
+    label_5 = withoutTag(label_5, item->text());
+    showSelection();
+}
+
+void edit_file_window::save() {
+    const QStringList tags = TableCells::columnTexts(tableWidget_2);
+    const QString name = label->text();
+    try {
+        // Both documents are read and changed before either is written, so a broken one stops the
+        // save with nothing stored.
+        JsonValue doc = JsonData::read_data();
+        JsonValue paths = JsonData::read_path();
+        const std::string previousDoc = storeText(doc);
+        setFileTags(doc, name, tags);
+        recordPath(paths, name, label_4);
+        JsonData::write_data(storeText(doc));
+        try {
+            JsonData::write_path(storeText(paths));
+        } catch (const StoreError &e) {
+            // Take the tags back so that the two documents never disagree about this file.
+            try {
+                JsonData::write_data(previousDoc);
+            } catch (const StoreError &) {
+                Notice::show(
+                    this,
+                    QStringLiteral("保存失败，路径没有记录，但标签已经改动：%1").arg(e.reason()));
+                return;
+            }
+            throw;
+        }
+    } catch (const StoreError &e) {
+        Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));
+        return;
+    }
+    emit signal(QStringLiteral("1"));
+    Notice::show(this, QStringLiteral("保存完毕！"));
+    close();
+}
+
+void edit_file_window::open() {
+    // Whether the browser started is not reported: the editor simply stays open.
+    PathOpener::open(QDir::toNativeSeparators(label_4));
+}

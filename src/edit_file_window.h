@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui_edit_filemark.h"
+
+#include <QDialog>
+#include <QString>
+
+// The file tag editor: every defined tag on the left, the chosen ones on the right. OK stores the
+// choice as the file's whole tag list and records the file's path.
+class edit_file_window : public QDialog, public edit_filemark::Ui_Dialog {
+    Q_OBJECT
+public:
+    // Throws StoreError when the defined tags cannot be read.
+    edit_file_window();
+
+    // The folder of the file being edited, as the folder window showed it.
+    QString label_4;
+    // The chosen tags joined by ","; the right table always shows its parse.
+    QString label_5;
+
+signals:
+    // "1" after a save: the tag document changed.
+    void signal(const QString &a);
+
+public slots:
+    void show_mark();
+    void tab1_double_clicked(const QModelIndex &index);
+    void tab2_double_clicked(const QModelIndex &index);
+    void save();
+    // Opens the file's folder; takes the place of QDialog::open, as the editor is never shown
+    // window-modal.
+    void open() override;
+
+private:
+    void showSelection();
+};

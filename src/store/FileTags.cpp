@@ -1,0 +1,19 @@
+#include "FileTags.h"
+
+namespace {
+
+std::string_view key(const QByteArray &utf8) {
+    return std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+} // namespace
+
+void setFileTags(JsonValue &doc, const QString &name, const QStringList &tags) {
+    json::object &files = jsonq::objectMember(jsonq::rootObject(doc), "file");
+    files.insert_or_assign(key(name.toUtf8()), jsonq::toArray(tags));
+}
+
+void recordPath(JsonValue &pathDoc, const QString &name, const QString &folder) {
+    json::object &paths = jsonq::rootObject(pathDoc);
+    paths.insert_or_assign(key(name.toUtf8()), jsonq::toJson(folder + QLatin1Char('/') + name));
+}
