@@ -63,6 +63,19 @@ QStringList filesWithTags(const JsonValue &doc, const QStringList &wanted) {
     return out;
 }
 
+QStringList withTagSelected(QStringList selected, const QString &text) {
+    if (!selected.contains(text, Qt::CaseSensitive))
+        selected.append(text);
+    return selected;
+}
+
+QStringList withTagUnselected(QStringList selected, const QString &text) {
+    const int first = selected.indexOf(text);
+    if (first >= 0)
+        selected.removeAt(first);
+    return selected;
+}
+
 std::optional<QString> storedPath(const JsonValue &pathDoc, const QString &name) {
     const json::object &paths = jsonq::rootObject(pathDoc);
     const QByteArray key = name.toUtf8();

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-// What the search window looks up in the documents. Everything throws StoreError BadShape when the
+// The rules of the search window. What looks into a document throws StoreError BadShape when the
 // document lacks the member it needs or holds it in another type.
 
 // The published file names (`file_all`), in stored order, duplicates included.
@@ -20,6 +20,14 @@ std::optional<QStringList> fileTags(const JsonValue &doc, const QString &name);
 // order and repetitions do not matter, an empty selection matches every key. Checks every list,
 // so a damaged entry fails the search wherever it stands.
 QStringList filesWithTags(const JsonValue &doc, const QStringList &wanted);
+
+// The selected tags after a click on `text`: appended at the end unless an entry already has
+// exactly that text, so a tag is never selected twice.
+QStringList withTagSelected(QStringList selected, const QString &text);
+
+// The selected tags after a double-click on `text`: the first entry with exactly that text goes,
+// the others keep their order.
+QStringList withTagUnselected(QStringList selected, const QString &text);
 
 // The full path stored for a name in the path document; nothing when the name has no entry or its
 // value is not a string.
