@@ -1,47 +1,20 @@
 // The data layer at 1k to 1M tagged files: reading, parsing and writing the two documents, and
 // saving the tag list. Every argument is the number of files; the store holds 1000 tags.
+#include "BenchStores.h"
 #include "JsonData.h"
 #include "JsonParser.h"
-#include "StoreGenerator.h"
 #include "StoreText.h"
 #include "TagList.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace {
 
-const GeneratedStore &storeOf(int files) {
-    static std::map<int, GeneratedStore> stores;
-    auto it = stores.find(files);
-    if (it == stores.end())
-        it = stores.emplace(files, generateStore(files)).first;
-    return it->second;
-}
-
-// A program folder holding the generated store, one per size, kept for the whole run.
-QString folderOf(int files) {
-    static QTemporaryDir root;
-    const QString folder = QDir(root.path()).filePath(QString::number(files));
-    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("data.json"))))
-        writeStore(folder, storeOf(files));
-    return folder;
-}
-
 void setCounters(benchmark::State &state, std::size_t bytes) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     // Peak of the whole process so far: run one size per process to read it for that size.
-    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-#endif
+    state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
 void BM_ParseTags(benchmark::State &state) {
@@ -91,7 +64,7 @@ void BM_SaveTagList(benchmark::State &state) {
     rows.removeFirst(); // the most common tag
     for (auto _ : state) {
         state.PauseTiming();
-        writeStore(folderOf(files), storeOf(files));
+        resetFolderOf(files);
         state.ResumeTiming();
         JsonValue doc = JsonData::readFile(file);
         saveTagList(doc, rows);
@@ -102,7 +75,8 @@ void BM_SaveTagList(benchmark::State &state) {
 
 } // namespace
 
-#define STORE_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+#define STORE_SIZES                                                                                \
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ParseTags) STORE_SIZES;
 BENCHMARK(BM_ParsePaths) STORE_SIZES;
 BENCHMARK(BM_ReadTagsFile) STORE_SIZES;

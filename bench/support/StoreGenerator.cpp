@@ -39,12 +39,12 @@ constexpr std::array<std::string_view, 40> kChineseWords = {
     "工作", "财务", "健康", "读书", "电影", "歌曲", "课程", "考试", "论文", "数据",
     "备份", "草稿", "重要", "归档", "客户", "产品", "市场", "年度", "春节", "北京"};
 constexpr std::array<std::string_view, 24> kAsciiWords = {
-    "report", "draft",  "photo", "IMG",     "final",  "notes",  "budget", "scan",
-    "invoice", "v2",    "backup", "Project", "meeting", "slides", "music", "video",
-    "todo",   "README", "design", "Q3",     "summary", "thesis", "book",   "trip"};
+    "report",  "draft",  "photo",  "IMG",     "final",   "notes",  "budget", "scan",
+    "invoice", "v2",     "backup", "Project", "meeting", "slides", "music",  "video",
+    "todo",    "README", "design", "Q3",      "summary", "thesis", "book",   "trip"};
 // Above U+FFFF: they take two UTF-16 units and a surrogate pair in the stored form.
 constexpr std::array<std::string_view, 5> kWide = {"😀", "𠀀", "𝄞", "🎵", "𩸽"};
-constexpr std::array<std::string_view, 10> kExtensions = {".docx", ".pdf", ".jpg", ".png", ".mp3",
+constexpr std::array<std::string_view, 10> kExtensions = {".docx", ".pdf", ".jpg",  ".png", ".mp3",
                                                           ".mp4",  ".txt", ".xlsx", ".zip", ""};
 constexpr std::array<std::string_view, 4> kJoiners = {" ", "_", "-", ""};
 

@@ -10,8 +10,8 @@
 // file carries 1 to 8 distinct tags, a few tags being far more common than the rest. `file_all`
 // lists every name, `mark` is empty, and each path is "/home/user/资料/<name>".
 struct GeneratedStore {
-    std::string data;     // data.json in the stored text form
-    std::string paths;    // path.json in the stored text form
+    std::string data;      // data.json in the stored text form
+    std::string paths;     // path.json in the stored text form
     QStringList fileNames; // the keys of `file`, in stored order
     QStringList tags;      // `mark_all`, in stored order
 };

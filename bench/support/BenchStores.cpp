@@ -1,0 +1,40 @@
+#include "BenchStores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+const GeneratedStore &storeOf(int files) {
+    static std::map<int, GeneratedStore> stores;
+    auto it = stores.find(files);
+    if (it == stores.end())
+        it = stores.emplace(files, generateStore(files)).first;
+    return it->second;
+}
+
+QString folderOf(int files) {
+    static QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath(QString::number(files));
+    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("data.json"))))
+        writeStore(folder, storeOf(files));
+    return folder;
+}
+
+void resetFolderOf(int files) {
+    writeStore(folderOf(files), storeOf(files));
+}
+
+double peakMemoryMiB() {
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#else
+    return 0;
+#endif
+}

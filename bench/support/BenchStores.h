@@ -1,0 +1,17 @@
+#pragma once
+
+#include "StoreGenerator.h"
+
+#include <QString>
+
+// Generated stores and program folders shared by the benchmarks of one run: each size is made
+// once. Arguments are numbers of tagged files; every store holds 1000 tags.
+const GeneratedStore &storeOf(int files);
+
+// A program folder holding the generated store of that size, written in full again by
+// resetFolderOf (for benchmarks that change it).
+QString folderOf(int files);
+void resetFolderOf(int files);
+
+// The process's peak resident memory so far, in MiB.
+double peakMemoryMiB();
