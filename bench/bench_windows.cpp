@@ -7,6 +7,7 @@
 #include "add_window.h"
 #include "edit_file_window.h"
 #include "edit_window.h"
+#include "search_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,6 +120,53 @@ void BM_EditorOk(benchmark::State &state) {
     finish(state);
 }
 
+// The search window's two mode buttons: the left list refilled from `file_all` or `mark_all`.
+void BM_SearchModeEntry(benchmark::State &state) {
+    useStore(static_cast<int>(state.range(0)));
+    search_window window;
+    window.show();
+    QPushButton *button = state.range(1) == 0 ? window.pushButton : window.pushButton_2;
+    for (auto _ : state) {
+        button->click();
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(1) == 0 ? "file names" : "tags");
+    finish(state);
+}
+
+// A click on a file name in the left list: its tags shown in the table.
+void BM_ClickFileName(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    useStore(files);
+    search_window window;
+    window.show();
+    QListWidgetItem *item = window.listWidget->item(files / 2);
+    for (auto _ : state) {
+        window.list1_clicked(item);
+        QApplication::processEvents();
+    }
+    finish(state);
+}
+
+// A tag search with the first n stored tags selected (the most common ones, so the result is
+// large).
+void BM_TagSearch(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const int wanted = static_cast<int>(state.range(1));
+    useStore(files);
+    search_window window;
+    window.show();
+    window.pushButton_2->click();
+    for (int i = 0; i < wanted; ++i)
+        window.listWidget_2->addItem(storeOf(files).tags[i]);
+    for (auto _ : state) {
+        window.start_search();
+        QApplication::processEvents();
+    }
+    state.counters["found"] = window.tableWidget->rowCount();
+    finish(state);
+}
+
 } // namespace
 
 #define STORE_SIZES                                                                                \
@@ -128,6 +176,13 @@ BENCHMARK(BM_SaveTagList) STORE_SIZES;
 BENCHMARK(BM_FolderRebuild) STORE_SIZES;
 BENCHMARK(BM_Publish) STORE_SIZES;
 BENCHMARK(BM_EditorOk) STORE_SIZES;
+BENCHMARK(BM_SearchModeEntry)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickFileName) STORE_SIZES;
+BENCHMARK(BM_TagSearch)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,15 +1,14 @@
 #include "add_window.h"
 
-#include "JsonData.h"
 #include "Notice.h"
+#include "ProgramPaths.h"
 #include "StoreError.h"
-#include "StoreText.h"
 #include "TableCells.h"
 #include "TagList.h"
 
 #include <algorithm>
 
-add_window::add_window() {
+add_window::add_window() : tags_(ProgramPaths::json_path()) {
     setupUi(this);
     search();
     connect(pushButton, &QPushButton::clicked, this, &add_window::save_table);
@@ -31,7 +30,7 @@ void add_window::showRows(const QStringList &tags) {
 }
 
 void add_window::search() {
-    QStringList tags = storedTags(JsonData::read_data());
+    QStringList tags = storedTags(tags_.read());
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
 }
@@ -73,9 +72,8 @@ void add_window::delete_mark() {
 
 void add_window::save_to_json() {
     try {
-        JsonValue doc = JsonData::read_data();
-        saveTagList(doc, rows());
-        JsonData::write_data(storeText(doc));
+        const QStringList table = rows();
+        tags_.change([&](JsonValue &doc) { saveTagList(doc, table); });
     } catch (const StoreError &e) {
         // Nothing was stored: the dialog stays open with the user's table so they can retry.
         Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedDocument.h"
 #include "ui_add_mark.h"
 
 #include <QDialog>
@@ -24,4 +25,6 @@ public slots:
 private:
     QStringList rows() const;
     void showRows(const QStringList &tags);
+
+    CachedDocument tags_;
 };

@@ -4,6 +4,7 @@
 #include "JsonData.h"
 #include "Notice.h"
 #include "PathOpener.h"
+#include "ProgramPaths.h"
 #include "Selection.h"
 #include "StoreError.h"
 #include "StoreText.h"
@@ -12,7 +13,7 @@
 
 #include <QDir>
 
-edit_file_window::edit_file_window() {
+edit_file_window::edit_file_window() : tags_(ProgramPaths::json_path()) {
     setupUi(this);
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -27,14 +28,14 @@ edit_file_window::edit_file_window() {
 }
 
 void edit_file_window::show_mark() {
-    JsonValue doc;
+    const JsonValue *doc = nullptr;
     try {
-        doc = JsonData::read_data();
+        doc = &tags_.read();
     } catch (const StoreError &) {
         Notice::show(this, QStringLiteral("未查询到数据！请先自定义标签！"));
         throw; // an editor without the tag list is of no use: the editor is not built
     }
-    TableCells::showList(tableWidget, storedTags(doc));
+    TableCells::showList(tableWidget, storedTags(*doc));
 }
 
 void edit_file_window::showSelection() {
@@ -72,18 +73,20 @@ void edit_file_window::save() {
     try {
         // Both documents are read and changed before either is written, so a broken one stops the
         // save with nothing stored.
-        JsonValue doc = JsonData::read_data();
+        CachedDocument::Edit edit(tags_);
         JsonValue paths = JsonData::read_path();
-        const std::string previousDoc = storeText(doc);
-        setFileTags(doc, name, tags);
+        setFileTags(edit.doc(), name, tags);
         recordPath(paths, name, label_4);
-        JsonData::write_data(storeText(doc));
+        const std::string pathText = storeText(paths);
+        edit.write();
         try {
-            JsonData::write_path(storeText(paths));
+            JsonData::write_path(pathText);
         } catch (const StoreError &e) {
-            // Take the tags back so that the two documents never disagree about this file.
+            // Put the tag document back as it was, byte for byte, so that the two documents never
+            // disagree about this file.
             try {
-                JsonData::write_data(previousDoc);
+                JsonData::write_data(std::string(edit.before().constData(),
+                                                 static_cast<size_t>(edit.before().size())));
             } catch (const StoreError &) {
                 Notice::show(
                     this,

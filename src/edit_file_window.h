@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedDocument.h"
 #include "ui_edit_filemark.h"
 
 #include <QDialog>
@@ -33,4 +34,7 @@ public slots:
 
 private:
     void showSelection();
+
+    // Read when the editor is built, changed by OK.
+    CachedDocument tags_;
 };

@@ -1,12 +1,10 @@
 #include "edit_window.h"
 
 #include "FolderListing.h"
-#include "JsonData.h"
 #include "Notice.h"
 #include "ProgramPaths.h"
 #include "Publish.h"
 #include "StoreError.h"
-#include "StoreText.h"
 #include "TableCells.h"
 #include "edit_file_window.h"
 
@@ -68,7 +66,7 @@ std::optional<QStringList> listFolder(const QString &folder) {
 
 } // namespace
 
-edit_window::edit_window() {
+edit_window::edit_window() : tags_(ProgramPaths::json_path()) {
     setupUi(this);
     connect(pushButton, &QPushButton::clicked, this, &edit_window::get_path);
     connect(pushButton_2, &QPushButton::clicked, this, &edit_window::edit_mark);
@@ -103,7 +101,7 @@ void edit_window::set_tab() {
     tableWidget->setRowCount(names->size());
     FolderSplit split;
     try {
-        split = splitListing(JsonData::read_data(), *names);
+        split = splitListing(tags_.read(), *names);
     } catch (const StoreError &) {
         return; // the rows stay empty: a rebuild reports nothing
     }
@@ -118,9 +116,7 @@ void edit_window::click(const QModelIndex &index) {
 
 void edit_window::save() {
     try {
-        JsonValue doc = JsonData::read_data();
-        publishFiles(doc);
-        JsonData::write_data(storeText(doc));
+        tags_.change(publishFiles);
     } catch (const StoreError &e) {
         // Nothing was written; the window stays so the user can retry once the store is mended.
         Notice::show(this, QStringLiteral("保存失败，数据没有保存：%1").arg(e.reason()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedDocument.h"
 #include "ui_edit_file.h"
 
 #include <QDialog>
@@ -31,4 +32,6 @@ public slots:
 private:
     // Whether label_2 holds a folder the chooser returned (rather than the placeholder or "").
     bool folderChosen_ = false;
+    // Read at every rebuild.
+    CachedDocument tags_;
 };

@@ -2,6 +2,7 @@
 
 #include "JsonData.h"
 #include "Notice.h"
+#include "ProgramPaths.h"
 #include "StoreError.h"
 #include "TableCells.h"
 #include "TagList.h"
@@ -25,7 +26,7 @@ QStringList listTexts(const QListWidget *list) {
 
 } // namespace
 
-search_window::search_window() : label_8(QStringLiteral("0")) {
+search_window::search_window() : label_8(QStringLiteral("0")), tags_(ProgramPaths::json_path()) {
     setupUi(this);
     connect(pushButton, &QPushButton::clicked, this, &search_window::search_by_filename);
     connect(pushButton_2, &QPushButton::clicked, this, &search_window::search_by_markname);
@@ -62,7 +63,7 @@ void search_window::enterMode(Mode mode) {
     if (tags)
         label_2->setText(QStringLiteral("已选择的标签"));
 
-    const JsonValue doc = JsonData::read_data();
+    const JsonValue &doc = tags_.read();
     listWidget->addItems(tags ? storedTags(doc) : publishedNames(doc));
 }
 
@@ -90,7 +91,7 @@ void search_window::list1_clicked(QListWidgetItem *item) {
         listWidget_2->addItem(now.last());
 
     try {
-        const std::optional<QStringList> tags = fileTags(JsonData::read_data(), text);
+        const std::optional<QStringList> tags = fileTags(tags_.read(), text);
         if (tags)
             TableCells::showList(tableWidget, *tags);
     } catch (const StoreError &e) {
@@ -110,7 +111,7 @@ void search_window::list2_doubleclicked(QListWidgetItem *item) {
 void search_window::start_search() {
     QStringList found;
     try {
-        found = filesWithTags(JsonData::read_data(), listTexts(listWidget_2));
+        found = filesWithTags(tags_.read(), listTexts(listWidget_2));
     } catch (const StoreError &e) {
         notifyUnreadable(e);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedDocument.h"
 #include "ui_search.h"
 
 #include <QDialog>
@@ -44,4 +45,7 @@ private:
     void enterModeOrNotify(Mode mode);
     void showOpenDialog(const QString &name);
     void notifyUnreadable(const StoreError &e);
+
+    // Read at every mode entry, click and search.
+    CachedDocument tags_;
 };

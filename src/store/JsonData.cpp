@@ -15,7 +15,9 @@ QString nativeName(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
-QByteArray readBytes(const QString &path) {
+} // namespace
+
+QByteArray JsonData::readBytes(const QString &path) {
     QFile file(path);
     if (!file.exists())
         throw StoreError(StoreError::Kind::Missing,
@@ -32,10 +34,11 @@ QByteArray readBytes(const QString &path) {
     return bytes;
 }
 
-} // namespace
-
 JsonValue JsonData::readFile(const QString &path) {
-    const QByteArray bytes = readBytes(path);
+    return parseFile(path, readBytes(path));
+}
+
+JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes) {
     try {
         return parseJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     } catch (const StoreError &e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonValue.h"
+#include <QByteArray>
 #include <QString>
 #include <string>
 
@@ -14,6 +15,10 @@ public:
     static void write_path(const std::string &text);
 
     static JsonValue readFile(const QString &path);
+    // The two halves of readFile: the file's bytes, and the document they hold (errors name the
+    // file).
+    static QByteArray readBytes(const QString &path);
+    static JsonValue parseFile(const QString &path, const QByteArray &bytes);
     // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
     static void writeFile(const QString &path, const std::string &text);
 

@@ -36,7 +36,7 @@ void publishFiles(JsonValue &doc) {
         }
     }
 
-    json::array names;
+    json::array names(root.storage()); // the document's own storage: moved in, never copied
     names.reserve(published.size() + files.size());
     std::unordered_set<std::string_view> seen; // views into the old list and the keys of `file`
     seen.reserve(published.size() + files.size());
@@ -47,7 +47,9 @@ void publishFiles(JsonValue &doc) {
         if (seen.insert(entry.key()).second)
             names.emplace_back(entry.key());
     seen.clear(); // the views die with the old list below
-    root["file_all"] = std::move(names);
+    // Assigned through the member itself: operator[] may rehash the root object even for a key it
+    // has, which would leave `files` and `mark` dangling.
+    jsonq::arrayMember(root, "file_all") = std::move(names);
 
     for (const auto &entry : files)
         for (const JsonValue &tag : entry.value().get_array()) {

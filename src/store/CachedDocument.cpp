@@ -1,0 +1,49 @@
+#include "CachedDocument.h"
+
+#include "JsonData.h"
+#include "StoreText.h"
+
+CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
+
+const JsonValue &CachedDocument::read() {
+    QByteArray bytes;
+    try {
+        bytes = JsonData::readBytes(path_);
+        if (doc_ && bytes == bytes_)
+            return *doc_;
+        forget();
+        doc_ = JsonData::parseFile(path_, bytes);
+    } catch (...) {
+        forget();
+        throw;
+    }
+    bytes_ = std::move(bytes);
+    return *doc_;
+}
+
+void CachedDocument::forget() {
+    doc_.reset();
+    bytes_.clear();
+}
+
+CachedDocument::Edit::Edit(CachedDocument &owner) : owner_(owner) {
+    owner_.read();
+    before_ = owner_.bytes_;
+}
+
+CachedDocument::Edit::~Edit() {
+    if (!written_)
+        owner_.forget();
+}
+
+void CachedDocument::Edit::write() {
+    const std::string text = storeText(*owner_.doc_);
+    try {
+        JsonData::writeFile(owner_.path_, text);
+    } catch (...) {
+        owner_.forget();
+        throw;
+    }
+    owner_.bytes_ = QByteArray(text.data(), static_cast<int>(text.size()));
+    written_ = true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "JsonValue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+
+// One data file as a window last read it. Every read still reads the whole file, so a change made
+// by anyone is seen at once; only the parse is skipped while the bytes are the ones the document
+// was parsed from. A window that reads the tag document at every click then pays for reading and
+// comparing 16 MB, not for parsing them.
+class CachedDocument {
+public:
+    explicit CachedDocument(QString path);
+
+    // The document the file holds now. Throws StoreError; the reference lasts until the next call.
+    const JsonValue &read();
+
+    // A change to the document the file holds now, stored with write(). Until write() succeeds the
+    // cached document is in doubt, so an edit dropped without it (an exception) forgets it.
+    class Edit {
+    public:
+        explicit Edit(CachedDocument &owner);
+        ~Edit();
+        Edit(const Edit &) = delete;
+        Edit &operator=(const Edit &) = delete;
+
+        JsonValue &doc() { return *owner_.doc_; }
+        // The file's bytes as read for this edit, for putting them back.
+        const QByteArray &before() const { return before_; }
+        // Writes the document in the stored form. Throws StoreError.
+        void write();
+
+    private:
+        CachedDocument &owner_;
+        QByteArray before_;
+        bool written_ = false;
+    };
+
+    // Reads, applies `rule` and writes: the whole of a one-document save.
+    template <typename Rule> void change(Rule &&rule) {
+        Edit edit(*this);
+        rule(edit.doc());
+        edit.write();
+    }
+
+    void forget();
+
+private:
+    QString path_;
+    QByteArray bytes_;
+    std::optional<JsonValue> doc_;
+};
