@@ -1,13 +1,15 @@
 // The stored text form and the reading rules of the data files.
 #include "JsonData.h"
-#include "ProgramPaths.h"
 #include "JsonParser.h"
+#include "ProgramPaths.h"
 #include "StoreError.h"
 #include "StoreText.h"
+#include "TagList.h"
 #include "TempProgramFolder.h"
 
 #include <QtTest>
 #include <csignal>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -19,7 +21,9 @@ namespace {
 std::string_view view(const QByteArray &bytes) {
     return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
-QByteArray write(const JsonValue &v) { return QByteArray::fromStdString(storeText(v)); }
+QByteArray write(const JsonValue &v) {
+    return QByteArray::fromStdString(storeText(v));
+}
 } // namespace
 
 class StoreTextTest : public QObject {
@@ -34,6 +38,9 @@ private slots:
     void refuses();
     void numbersSurviveARewrite_data();
     void numbersSurviveARewrite();
+    void numbersAreReadCorrectlyRounded_data();
+    void numbersAreReadCorrectlyRounded();
+    void savingTagsKeepsTheDocumentWhole();
     void fileErrorsCarryAReason();
     void failedWriteLeavesThePreviousFile();
     void ensureCreatesOnlyMissingOrBlankFiles_data();
@@ -45,7 +52,8 @@ void StoreTextTest::writesTheStoredForm_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("empty tag document")
-        << QByteArray("{\n  \"mark_all\": [],\n  \"file_all\": [],\n  \"mark\": {},\n  \"file\": {}\n}\n")
+        << QByteArray(
+               "{\n  \"mark_all\": [],\n  \"file_all\": [],\n  \"mark\": {},\n  \"file\": {}\n}\n")
         << QByteArray(R"({"mark_all": [], "file_all": [], "mark": {}, "file": {}})");
     QTest::newRow("separators") << QByteArray(R"({"a":[1,2,{"b":null}],"c":{}})")
                                 << QByteArray(R"({"a": [1, 2, {"b": null}], "c": {}})");
@@ -53,34 +61,33 @@ void StoreTextTest::writesTheStoredForm_data() {
                                        << QByteArray(R"({"file": {}, "z": 1, "mark_all": []})");
     QTest::newRow("key twice: first place, last value")
         << QByteArray(R"({"a":1,"b":2,"a":3})") << QByteArray(R"({"a": 3, "b": 2})");
-    QTest::newRow("quote and backslash") << QByteArray(R"(["a\"b\\c"])")
-                                         << QByteArray(R"(["a\"b\\c"])");
-    QTest::newRow("solidus never escaped") << QByteArray(R"(["C:\/x/y"])")
-                                           << QByteArray(R"(["C:/x/y"])");
-    QTest::newRow("short escapes") << QByteArray(R"(["\b\f\n\r\t"])")
-                                   << QByteArray(R"(["\b\f\n\r\t"])");
+    QTest::newRow("quote and backslash")
+        << QByteArray(R"(["a\"b\\c"])") << QByteArray(R"(["a\"b\\c"])");
+    QTest::newRow("solidus never escaped")
+        << QByteArray(R"(["C:\/x/y"])") << QByteArray(R"(["C:/x/y"])");
+    QTest::newRow("short escapes")
+        << QByteArray(R"(["\b\f\n\r\t"])") << QByteArray(R"(["\b\f\n\r\t"])");
     QTest::newRow("other control characters")
         << QByteArray(R"(["\u0000\u0001\u001f"])") << QByteArray(R"(["\u0000\u0001\u001f"])");
     QTest::newRow("U+007F escaped") << QByteArray("[\"\x7f\"]") << QByteArray(R"(["\u007f"])");
     QTest::newRow("space and tilde plain") << QByteArray(R"([" ~"])") << QByteArray(R"([" ~"])");
-    QTest::newRow("Latin-1 above U+007F") << QByteArray("[\"\xc2\x80\xc3\xa9\"]")
-                                          << QByteArray(R"(["\u0080\u00e9"])");
+    QTest::newRow("Latin-1 above U+007F")
+        << QByteArray("[\"\xc2\x80\xc3\xa9\"]") << QByteArray(R"(["\u0080\u00e9"])");
     QTest::newRow("Chinese, lowercase hex")
         << QByteArray("{\"\xe6\xa0\x87\xe7\xad\xbe\": [\"\xe6\xa0\x87\xe7\xad\xbe\"]}")
         << QByteArray(R"({"\u6807\u7b7e": ["\u6807\u7b7e"]})");
-    QTest::newRow("escaped input with uppercase hex") << QByteArray(R"(["\u6807\u7B7E"])")
-                                                      << QByteArray(R"(["\u6807\u7b7e"])");
+    QTest::newRow("escaped input with uppercase hex")
+        << QByteArray(R"(["\u6807\u7B7E"])") << QByteArray(R"(["\u6807\u7b7e"])");
     QTest::newRow("above U+FFFF as surrogate pair")
         << QByteArray("[\"\xf0\x9f\x98\x80\"]") << QByteArray(R"(["\ud83d\ude00"])");
     QTest::newRow("U+FFFF and U+10FFFF") << QByteArray("[\"\xef\xbf\xbf\xf4\x8f\xbf\xbf\"]")
                                          << QByteArray(R"(["\uffff\udbff\udfff"])");
-    QTest::newRow("ideographic space") << QByteArray("[\"\xe3\x80\x80\"]")
-                                       << QByteArray(R"(["\u3000"])");
+    QTest::newRow("ideographic space")
+        << QByteArray("[\"\xe3\x80\x80\"]") << QByteArray(R"(["\u3000"])");
     QTest::newRow("literals") << QByteArray("[true,false,null]")
                               << QByteArray("[true, false, null]");
     QTest::newRow("a bare string") << QByteArray(R"("x")") << QByteArray(R"("x")");
-    QTest::newRow("nested empties") << QByteArray("[[],{},[[]]]")
-                                    << QByteArray("[[], {}, [[]]]");
+    QTest::newRow("nested empties") << QByteArray("[[],{},[[]]]") << QByteArray("[[], {}, [[]]]");
 }
 
 void StoreTextTest::writesTheStoredForm() {
@@ -93,8 +100,8 @@ void StoreTextTest::writesTheStoredForm() {
 
 void StoreTextTest::writesStringsBuiltFromQtText() {
     json::object doc;
-    doc["mark_all"] = jsonq::toArray({QStringLiteral("标签"), QStringLiteral("a\"b"),
-                                      QString::fromUcs4(U"\U0001F600")});
+    doc["mark_all"] = jsonq::toArray(
+        {QStringLiteral("标签"), QStringLiteral("a\"b"), QString::fromUcs4(U"\U0001F600")});
     doc["path"] = jsonq::toJson(QStringLiteral("/home/用户/a b.txt"));
     QCOMPARE(write(doc), QByteArray(R"({"mark_all": ["\u6807\u7b7e", "a\"b", "\ud83d\ude00"], )"
                                     R"("path": "/home/\u7528\u6237/a b.txt"})"));
@@ -134,11 +141,11 @@ void StoreTextTest::refuses_data() {
     QTest::newRow("truncated") << QByteArray(R"({"mark_all": [)") << K::NotJson;
     QTest::newRow("single quotes") << QByteArray("['a']") << K::NotJson;
     QTest::newRow("comment") << QByteArray("{} // x") << K::NotJson;
-    QTest::newRow("nested too deep") << QByteArray(100000, '[') + QByteArray(100000, ']')
-                                     << K::NotJson;
+    QTest::newRow("nested too deep")
+        << QByteArray(100000, '[') + QByteArray(100000, ']') << K::NotJson;
     QTest::newRow("number overflows to infinity") << QByteArray("[1e400]") << K::NotJson;
-    QTest::newRow("negative infinity in an object") << QByteArray(R"({"a":{"b":-1e999}})")
-                                                    << K::NotJson;
+    QTest::newRow("negative infinity in an object")
+        << QByteArray(R"({"a":{"b":-1e999}})") << K::NotJson;
 }
 
 void StoreTextTest::refuses() {
@@ -164,6 +171,9 @@ void StoreTextTest::numbersSurviveARewrite_data() {
     QTest::newRow("exponent") << QByteArray("1.5e300");
     QTest::newRow("tiny") << QByteArray("5e-324");
     QTest::newRow("negative zero") << QByteArray("-0.0");
+    // Found by fuzzing: read one unit off in the last place, so each rewrite changed the value.
+    QTest::newRow("beyond int64, rounded") << QByteArray("-92233720337247758090");
+    QTest::newRow("largest subnormal") << QByteArray("2.2250738585072011e-308");
 }
 
 // A hand-edited number is written back as valid JSON with the same value.
@@ -174,6 +184,70 @@ void StoreTextTest::numbersSurviveARewrite() {
     QCOMPARE(again, first);
     if (first.is_double())
         QCOMPARE(std::signbit(again.get_double()), std::signbit(first.get_double()));
+}
+
+void StoreTextTest::numbersAreReadCorrectlyRounded_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("beyond int64") << QByteArray("-92233720337247758090") << -92233720337247758090.0;
+    QTest::newRow("its shortest form")
+        << QByteArray("-9.223372033724775E19") << -9.223372033724775E19;
+    QTest::newRow("largest subnormal")
+        << QByteArray("2.2250738585072011e-308") << 2.2250738585072011e-308;
+    QTest::newRow("just above half the smallest subnormal")
+        << QByteArray("2.4703282292062328e-324") << 5e-324;
+    QTest::newRow("just below it: zero") << QByteArray("2.4703282292062327e-324") << 0.0;
+    QTest::newRow("underflow") << QByteArray("1e-400") << 0.0;
+    QTest::newRow("negative underflow keeps the sign") << QByteArray("-1e-400") << -0.0;
+    QTest::newRow("largest double")
+        << QByteArray("1.7976931348623157e308") << 1.7976931348623157e308;
+    QTest::newRow("many digits") << QByteArray("0.10000000000000000555111512312578270211815834")
+                                 << 0.1;
+}
+
+// The value is the double nearest to the text, as a compiler reads the same literal, so a rewrite
+// never moves it.
+void StoreTextTest::numbersAreReadCorrectlyRounded() {
+    QFETCH(QByteArray, text);
+    QFETCH(double, value);
+    const JsonValue read = parseJson(view(text));
+    QVERIFY(read.is_double());
+    const double got = read.get_double();
+    QCOMPARE(QByteArray::number(got, 'g', 17), QByteArray::number(value, 'g', 17));
+    QCOMPARE(std::signbit(got), std::signbit(value));
+    QCOMPARE(write(parseJson(storeText(read))), write(read));
+}
+
+namespace {
+// Overwrites every block it frees, so a reference left dangling into a freed block reads garbage
+// at once instead of the old contents.
+class ScribblingResource : public json::memory_resource {
+    void *do_allocate(std::size_t bytes, std::size_t) override { return ::operator new(bytes); }
+    void do_deallocate(void *p, std::size_t bytes, std::size_t) override {
+        std::memset(p, 0xdd, bytes);
+        ::operator delete(p);
+    }
+    bool do_is_equal(const json::memory_resource &other) const noexcept override {
+        return this == &other;
+    }
+};
+} // namespace
+
+// Found by fuzzing: storing the new `mark_all` through operator[] could rehash the document's
+// members, after which the removal of a deleted tag worked through dangling references to `mark`
+// and `file`.
+void StoreTextTest::savingTagsKeepsTheDocumentWhole() {
+    const QByteArray text = R"({"mark_all": ["a", "b"], "mark": {"a": ["x"], "b": ["y"]}, )"
+                            R"("file": {"x": ["a", "b", "a"], "y": ["a"]}, "file_all": ["x"]})";
+    const QByteArray expected = R"({"mark_all": ["b"], "mark": {"b": ["y"]}, )"
+                                R"("file": {"x": ["b", "a"], "y": []}, "file_all": ["x"]})";
+    JsonValue read = parseJson(view(text));
+    ScribblingResource scribbler;
+    JsonValue copy(read, json::storage_ptr(&scribbler));
+    saveTagList(read, {QStringLiteral("b")});
+    QCOMPARE(write(read), expected);
+    saveTagList(copy, {QStringLiteral("b")});
+    QCOMPARE(write(copy), expected);
 }
 
 void StoreTextTest::fileErrorsCarryAReason() {
@@ -245,16 +319,15 @@ void StoreTextTest::ensureCreatesOnlyMissingOrBlankFiles_data() {
     QTest::newRow("missing") << false << QByteArray() << empty << false;
     QTest::newRow("zero length") << true << QByteArray() << empty << false;
     QTest::newRow("blank lines") << true << QByteArray("\n \t\r\n") << empty << false;
-    QTest::newRow("other layout kept")
-        << true << QByteArray("{\n \"file\": {}\n}\n") << QByteArray("{\n \"file\": {}\n}\n")
-        << false;
+    QTest::newRow("other layout kept") << true << QByteArray("{\n \"file\": {}\n}\n")
+                                       << QByteArray("{\n \"file\": {}\n}\n") << false;
     QTest::newRow("another value kept") << true << QByteArray("[1]") << QByteArray("[1]") << false;
-    QTest::newRow("broken JSON kept") << true << QByteArray("{\"mark_all\": [")
-                                      << QByteArray("{\"mark_all\": [") << true;
-    QTest::newRow("not UTF-8 kept") << true << QByteArray("[\"\xff\"]") << QByteArray("[\"\xff\"]")
-                                    << true;
-    QTest::newRow("byte-order mark kept") << true << QByteArray("\xef\xbb\xbf{}")
-                                          << QByteArray("\xef\xbb\xbf{}") << true;
+    QTest::newRow("broken JSON kept")
+        << true << QByteArray("{\"mark_all\": [") << QByteArray("{\"mark_all\": [") << true;
+    QTest::newRow("not UTF-8 kept")
+        << true << QByteArray("[\"\xff\"]") << QByteArray("[\"\xff\"]") << true;
+    QTest::newRow("byte-order mark kept")
+        << true << QByteArray("\xef\xbb\xbf{}") << QByteArray("\xef\xbb\xbf{}") << true;
 }
 
 void StoreTextTest::ensureCreatesOnlyMissingOrBlankFiles() {

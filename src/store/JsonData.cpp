@@ -53,13 +53,22 @@ void JsonData::writeFile(const QString &path, const std::string &text) {
         throw StoreError(StoreError::Kind::CannotWrite,
                          QStringLiteral("无法写入文件 %1（%2）").arg(nativeName(path), why));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so every failure of the system's write comes back from write() with its cause.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(file.errorString());
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size()))
-        fail(file.errorString());
-    // A short text sits in Qt's buffer until commit(), which does not report a failed flush: the
-    // file would be cut short and the save reported as done.
+    // A full disk or a file size limit first cuts a write short without an error; only the next
+    // write names the cause ("Unknown error" otherwise).
+    const char *rest = text.data();
+    qint64 left = static_cast<qint64>(text.size());
+    while (left > 0) {
+        const qint64 written = file.write(rest, left);
+        if (written <= 0)
+            fail(file.errorString());
+        rest += written;
+        left -= written;
+    }
+    // commit() does not report a failed flush, which would leave the file cut short and the save
+    // reported as done; nothing is buffered now, so this only guards that.
     if (!file.flush())
         fail(file.errorString());
     if (!file.commit())

@@ -33,7 +33,9 @@ void saveTagList(JsonValue &doc, const QStringList &rows) {
             removedTags.push_back(std::move(utf8));
     }
 
-    root["mark_all"] = jsonq::toArray(rows);
+    // Assigned through the member itself: operator[] may rehash the root object even for a key it
+    // has, which would leave `mark` and `files` dangling.
+    jsonq::arrayMember(root, "mark_all") = jsonq::toArray(rows);
     for (const std::string &tag : removedTags) {
         auto it = mark.find(tag);
         if (it != mark.end())

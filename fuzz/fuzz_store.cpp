@@ -1,0 +1,155 @@
+// Feeds arbitrary bytes to the store's reader, writes back what it accepts and checks that the
+// stored form reads back as the same value and rewrites to the same bytes. Accepted documents also
+// go through the rules the windows apply to them, which must fail cleanly or succeed, never crash.
+#include "JsonParser.h"
+#include "StoreError.h"
+#include "StoreText.h"
+#include "TagList.h"
+#include "TagSearch.h"
+#include "Utf8.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fail(const char *what, std::string_view input, std::string_view detail = {}) {
+    std::fprintf(stderr, "\n*** %s\ninput (%zu bytes)\ndetail: %.*s\n", what, input.size(),
+                 static_cast<int>(detail.size() > 2000 ? 2000 : detail.size()), detail.data());
+    std::abort();
+}
+
+// Exact sameness: member order, number kinds and the bits of every double (the sign of zero too).
+bool same(const JsonValue &a, const JsonValue &b) {
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case json::kind::null:
+        return true;
+    case json::kind::bool_:
+        return a.get_bool() == b.get_bool();
+    case json::kind::int64:
+        return a.get_int64() == b.get_int64();
+    case json::kind::uint64:
+        return a.get_uint64() == b.get_uint64();
+    case json::kind::double_: {
+        const double x = a.get_double(), y = b.get_double();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case json::kind::string:
+        return a.get_string() == b.get_string();
+    case json::kind::array: {
+        const json::array &x = a.get_array(), &y = b.get_array();
+        if (x.size() != y.size())
+            return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!same(x[i], y[i]))
+                return false;
+        return true;
+    }
+    case json::kind::object: {
+        const json::object &x = a.get_object(), &y = b.get_object();
+        if (x.size() != y.size())
+            return false;
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if (i->key() != j->key() || !same(i->value(), j->value()))
+                return false;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// One line of printable ASCII: every other byte must have been escaped.
+bool isStoredForm(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
+void checkStoredForm(const JsonValue &value, std::string_view input) {
+    const std::string stored = storeText(value);
+    if (!isStoredForm(stored))
+        fail("the stored form holds a byte outside U+0020..U+007E", input, stored);
+    JsonValue again;
+    try {
+        again = parseJson(stored);
+    } catch (const StoreError &e) {
+        fail("the stored form does not read back", input, stored);
+    }
+    if (!same(again, value))
+        fail("the stored form reads back as another value", input, stored);
+    if (storeText(again) != stored)
+        fail("writing is not idempotent", input, stored);
+}
+
+template <typename Call> void mayRefuse(Call &&call, std::string_view input) {
+    try {
+        call();
+    } catch (const StoreError &e) {
+        if (e.reason().isEmpty())
+            fail("a refusal without a reason", input);
+    }
+}
+
+// The rules the windows run on a document read from disk.
+void applyRules(const JsonValue &doc, std::string_view input) {
+    mayRefuse([&] { storedTags(doc); }, input);
+    mayRefuse([&] { publishedNames(doc); }, input);
+    mayRefuse([&] { fileTags(doc, QStringLiteral("a")); }, input);
+    mayRefuse([&] { filesWithTags(doc, {}); }, input);
+    mayRefuse([&] { filesWithTags(doc, {QStringLiteral("a"), QStringLiteral("b")}); }, input);
+    mayRefuse([&] { storedPath(doc, QStringLiteral("a")); }, input);
+    mayRefuse(
+        [&] {
+            JsonValue changed = doc;
+            saveTagList(changed, {QStringLiteral("b")});
+            checkStoredForm(changed, input);
+        },
+        input);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    JsonValue value;
+    try {
+        value = parseJson(input);
+    } catch (const StoreError &e) {
+        if (e.reason().isEmpty())
+            fail("a refusal without a reason", input);
+        switch (e.kind()) {
+        case StoreError::Kind::Blank:
+            if (!isBlank(input))
+                fail("refused as blank but holds more than white space", input);
+            break;
+        case StoreError::Kind::NotUtf8:
+            if (isValidUtf8(input))
+                fail("refused as not UTF-8 but is UTF-8", input);
+            break;
+        case StoreError::Kind::NotJson:
+            if (isBlank(input))
+                fail("blank text refused as broken JSON", input);
+            break;
+        default:
+            fail("the reader failed with a kind it never reports", input);
+        }
+        return 0;
+    }
+    if (!isValidUtf8(input))
+        fail("accepted text that is not UTF-8", input);
+    checkStoredForm(value, input);
+    applyRules(value, input);
+    return 0;
+}

@@ -1,0 +1,429 @@
+// Damaged data files, each run through every operation that reads them: the store rules and the
+// windows. Each operation either refuses (a StoreError with a reason; in a window, a notice) or
+// does exactly what it does on a sound store, never crashes, and never changes a file it refuses.
+//
+// Rows are damaged stores built around one sound store; operations are named. An operation
+// refuses a row when the row makes a file it reads unreadable, or names it (or the store rule the
+// operation follows) among its refusals; everything else must work as on the sound store.
+#include "FileTags.h"
+#include "FolderListing.h"
+#include "JsonData.h"
+#include "JsonParser.h"
+#include "ModalWatcher.h"
+#include "Publish.h"
+#include "StoreError.h"
+#include "StoreText.h"
+#include "TagList.h"
+#include "TagSearch.h"
+#include "TempProgramFolder.h"
+#include "add_window.h"
+#include "select_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <QtTest>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The sound store every row damages in one place.
+const QByteArray kData =
+    R"({"mark_all": ["a", "b"], "file_all": ["x.txt", "y.txt"], )"
+    R"("mark": {"a": ["x.txt"]}, "file": {"x.txt": ["a"], "y.txt": ["b", "a"]}})";
+const QByteArray kPaths = R"({"x.txt": "/d/x.txt", "y.txt": "/d/y.txt"})";
+
+enum Reads { DataFile = 1, PathFile = 2 };
+
+// What an operation did: worked as on the sound store, refused with a reason, or something else.
+struct Outcome {
+    enum Kind { Worked, Refused, Wrong } kind = Worked;
+    QString detail; // the reason of a refusal, or what went wrong
+};
+
+Outcome wrong(const QString &what) {
+    return {Outcome::Wrong, what};
+}
+
+QString shown(const QStringList &list) {
+    return QStringLiteral("(") + list.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+QString shown(const QString &text) {
+    return text;
+}
+QString shown(int n) {
+    return QString::number(n);
+}
+
+// Compares what an operation found with what the sound store gives; "" when they agree.
+template <typename T> QString differs(const char *what, const T &got, const T &expected) {
+    if (got == expected)
+        return QString();
+    return QStringLiteral("%1: got %2, expected %3 ")
+        .arg(QLatin1String(what), shown(got), shown(expected));
+}
+
+template <typename T>
+QString differs(const char *what, const std::optional<T> &got, const T &expected) {
+    if (!got)
+        return QStringLiteral("%1: nothing found ").arg(QLatin1String(what));
+    return differs(what, *got, expected);
+}
+
+// The main window with the program folder, for operations on the windows. Every box is answered.
+struct Windows {
+    select_window main;
+    ModalWatcher boxes;
+    Windows() {
+        main.show();
+        if (!QTest::qWaitForWindowExposed(&main))
+            qFatal("the main window does not show");
+    }
+};
+
+struct Operation {
+    QString name;
+    int reads;       // Reads flags: the files it reads
+    QString follows; // the store rule whose refusal it shares, if any
+    bool writes;     // when it works it writes a file
+    std::function<Outcome()> run;
+};
+
+// A store rule: a StoreError is its refusal, a non-empty text a wrong result.
+Operation rule(const char *name, int reads, std::function<QString()> check) {
+    return {QString::fromLatin1(name), reads, QString(), false, [check] {
+                try {
+                    const QString mismatch = check();
+                    return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
+                } catch (const StoreError &e) {
+                    return Outcome{Outcome::Refused, e.reason()};
+                } catch (const std::exception &e) {
+                    return wrong(QStringLiteral("threw ") + QString::fromLocal8Bit(e.what()));
+                }
+            }};
+}
+
+// Opens the tag list dialog from the main window: either it opens with the stored tags, newest on
+// top, or a notice says why not.
+Outcome openTagList(Windows &w, add_window *&dialog) {
+    QTest::mouseClick(w.main.pushButton_3, Qt::LeftButton);
+    dialog = qobject_cast<add_window *>(w.main.form.get());
+    if (!dialog) {
+        if (w.boxes.count() == 1 && w.boxes.last().title == QStringLiteral("通知"))
+            return {Outcome::Refused, w.boxes.last().text};
+        return wrong(QStringLiteral("no dialog and %1 boxes").arg(w.boxes.count()));
+    }
+    if (w.boxes.count() != 0)
+        return wrong(QStringLiteral("the dialog opened with a notice: ") +
+                     w.boxes.texts().join('|'));
+    QStringList shown;
+    for (int row = 0; row < dialog->tableWidget->rowCount(); ++row)
+        shown << dialog->tableWidget->item(row, 0)->text();
+    const QString mismatch = differs("rows", shown, QStringList{"b", "a"});
+    return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
+}
+
+const QList<Operation> &operations() {
+    static const QList<Operation> list = [] {
+        QList<Operation> ops;
+        ops << rule("read_data", DataFile, [] {
+            JsonData::read_data();
+            return QString();
+        });
+        ops << rule("read_path", PathFile, [] {
+            JsonData::read_path();
+            return QString();
+        });
+        ops << rule("storedTags", DataFile, [] {
+            return differs("tags", storedTags(JsonData::read_data()), QStringList{"a", "b"});
+        });
+        ops << rule("saveTagList", DataFile, [] {
+            JsonValue doc = JsonData::read_data();
+            saveTagList(doc, {QStringLiteral("b")});
+            const JsonValue again = parseJson(storeText(doc));
+            return differs("tags", storedTags(again), QStringList{"b"}) +
+                   differs("files with a", filesWithTags(again, {QStringLiteral("a")}),
+                           QStringList());
+        });
+        ops << rule("publishedNames", DataFile, [] {
+            return differs("names", publishedNames(JsonData::read_data()),
+                           QStringList{"x.txt", "y.txt"});
+        });
+        ops << rule("fileTags", DataFile, [] {
+            return differs("tags of y.txt", fileTags(JsonData::read_data(), "y.txt"),
+                           QStringList{"b", "a"});
+        });
+        ops << rule("filesWithTags", DataFile, [] {
+            return differs("files with a", filesWithTags(JsonData::read_data(), {"a"}),
+                           QStringList{"x.txt", "y.txt"});
+        });
+        ops << rule("storedPath", PathFile, [] {
+            return differs("path of y.txt", storedPath(JsonData::read_path(), "y.txt"),
+                           QStringLiteral("/d/y.txt"));
+        });
+        ops << rule("publishFiles", DataFile, [] {
+            JsonValue doc = JsonData::read_data();
+            publishFiles(doc);
+            const JsonValue again = parseJson(storeText(doc));
+            const json::array &a = again.at("mark").at("a").as_array();
+            return differs("names", publishedNames(again), QStringList{"x.txt", "y.txt"}) +
+                   differs("entries of a", int(a.size()), 3);
+        });
+        ops << rule("setFileTags", DataFile, [] {
+            JsonValue doc = JsonData::read_data();
+            setFileTags(doc, "z.txt", {"b"});
+            return differs("tags of z.txt", fileTags(parseJson(storeText(doc)), "z.txt"),
+                           QStringList{"b"});
+        });
+        ops << rule("splitListing", DataFile, [] {
+            const FolderSplit split = splitListing(JsonData::read_data(), {"y.txt", "q", "x.txt"});
+            return differs("tagged", split.tagged, QStringList{"x.txt", "y.txt"}) +
+                   differs("untagged", split.untagged, QStringList{"q"});
+        });
+        ops << rule("recordPath", PathFile, [] {
+            JsonValue doc = JsonData::read_path();
+            recordPath(doc, "z.txt", "/e");
+            return differs("path of z.txt", storedPath(parseJson(storeText(doc)), "z.txt"),
+                           QStringLiteral("/e/z.txt"));
+        });
+
+        // The windows. What they show on a sound store is tested with each window; here they only
+        // have to open or refuse with a notice as the store rule they use does.
+        ops << Operation{QStringLiteral("tag list dialog: open"), DataFile,
+                         QStringLiteral("storedTags"), false, [] {
+                             Windows w;
+                             add_window *dialog = nullptr;
+                             return openTagList(w, dialog);
+                         }};
+        ops << Operation{QStringLiteral("tag list dialog: save"), DataFile,
+                         QStringLiteral("saveTagList"), true, [] {
+                             Windows w;
+                             add_window *dialog = nullptr;
+                             const Outcome opened = openTagList(w, dialog);
+                             if (opened.kind != Outcome::Worked)
+                                 return opened;
+                             QTest::mouseClick(dialog->pushButton_4, Qt::LeftButton);
+                             if (w.boxes.count() != 1)
+                                 return wrong(QStringLiteral("%1 boxes").arg(w.boxes.count()));
+                             if (w.boxes.last().text != QStringLiteral("保存完成！"))
+                                 return Outcome{Outcome::Refused, w.boxes.last().text};
+                             const QString mismatch = differs(
+                                 "saved", storedTags(JsonData::read_data()), QStringList{"b", "a"});
+                             return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
+                         }};
+        return ops;
+    }();
+    return list;
+}
+
+struct Row {
+    QString name;
+    std::function<void(const TempProgramFolder &)> make;
+    int unreadable;        // Reads flags: the files no operation can read
+    QStringList refusedBy; // further operations (or the rules they follow) that must refuse
+    bool huge = false;     // needs room on the disk
+};
+
+std::function<void(const TempProgramFolder &)> store(const QByteArray &data,
+                                                     const QByteArray &paths = kPaths) {
+    return [data, paths](const TempProgramFolder &folder) {
+        folder.writeData(data);
+        folder.writePaths(paths);
+    };
+}
+
+// The sound store with the text of one member replaced (or, with an empty text, removed).
+QByteArray withMember(const QByteArray &key, const QByteArray &value) {
+    const QByteArray tag = "\"" + key + "\": ";
+    const int start = kData.indexOf(tag);
+    int end = start + tag.size();
+    int depth = 0;
+    do {
+        const char c = kData.at(end++);
+        depth += (c == '[' || c == '{') - (c == ']' || c == '}');
+    } while (depth > 0);
+    if (!value.isEmpty())
+        return kData.left(start + tag.size()) + value + kData.mid(end);
+    QByteArray out = kData.left(start) + kData.mid(end); // drop ", " on one side
+    return out.replace("{, ", "{").replace(", , ", ", ").replace(", }", "}");
+}
+
+// About 200 MB: the sound store with a member nobody uses (added by hand) holding a long text.
+void writeHugeStore(const TempProgramFolder &folder) {
+    QFile file(folder.filePath(QStringLiteral("data.json")));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the huge store");
+    file.write(kData.left(kData.size() - 1) + ", \"note\": \"");
+    const QByteArray chunk(1 << 20, 'x');
+    for (int i = 0; i < 200; ++i)
+        file.write(chunk);
+    file.write("\"}");
+    file.close();
+    folder.writePaths(kPaths);
+}
+
+const QList<Row> &rows() {
+    static const QList<Row> list = [] {
+        const QStringList shapeOfFile{"saveTagList",  "fileTags",    "filesWithTags",
+                                      "publishFiles", "setFileTags", "splitListing"};
+        QList<Row> r;
+        r << Row{"sound store", store(kData), 0, {}};
+        r << Row{"data.json missing",
+                 [](const TempProgramFolder &f) { f.writePaths(kPaths); },
+                 DataFile,
+                 {}};
+        r << Row{"data.json a folder",
+                 [](const TempProgramFolder &f) {
+                     QDir(f.path()).mkdir(QStringLiteral("data.json"));
+                     f.writePaths(kPaths);
+                 },
+                 DataFile,
+                 {}};
+        r << Row{"byte-order mark", store("\xef\xbb\xbf" + kData), DataFile, {}};
+        r << Row{"invalid UTF-8 in a tag",
+                 store(withMember("mark_all", "[\"a\", \"b\xff\"]")),
+                 DataFile,
+                 {}};
+        r << Row{"Latin-1 file name",
+                 store(withMember("file_all", "[\"x.txt\", \"\xe9.txt\"]")),
+                 DataFile,
+                 {}};
+        r << Row{
+            "UTF-8 surrogate", store(withMember("mark_all", "[\"\xed\xa0\x80\"]")), DataFile, {}};
+        r << Row{"truncated", store(kData.left(kData.size() / 2)), DataFile, {}};
+        r << Row{"last brace missing", store(kData.chopped(1)), DataFile, {}};
+        r << Row{"empty file", store(""), DataFile, {}};
+        r << Row{"blank file", store(" \r\n\t\n"), DataFile, {}};
+        r << Row{"nested 100000 deep",
+                 store(QByteArray(100000, '[') + QByteArray(100000, ']')),
+                 DataFile,
+                 {}};
+        r << Row{
+            "1e400", store(withMember("file_all", "[\"x.txt\", \"y.txt\", 1e400]")), DataFile, {}};
+        r << Row{"two documents", store(kData + " " + kData), DataFile, {}};
+        r << Row{"the document an array", store("[]"), 0,
+                 QStringList{"storedTags", "publishedNames", "fileTags", "filesWithTags",
+                             "publishFiles"} +
+                     shapeOfFile};
+        const QStringList shapeOfTags{"storedTags", "saveTagList"};
+        r << Row{"mark_all a number", store(withMember("mark_all", "5")), 0, shapeOfTags};
+        r << Row{"mark_all missing", store(withMember("mark_all", "")), 0, shapeOfTags};
+        r << Row{"mark_all holding a number and an object",
+                 store(withMember("mark_all", "[\"a\", 1, {\"b\": []}]")), 0, shapeOfTags};
+        r << Row{"file an array", store(withMember("file", "[]")), 0, shapeOfFile};
+        r << Row{"file missing", store(withMember("file", "")), 0, shapeOfFile};
+        r << Row{"a file's tags a text",
+                 store(withMember("file", R"({"x.txt": "a", "y.txt": ["b", "a"]})")),
+                 0,
+                 {"saveTagList", "filesWithTags", "publishFiles"}};
+        // Elements that are no tags are skipped wherever tags are read.
+        r << Row{
+            "file lists holding numbers and objects",
+            store(withMember("file", R"({"x.txt": ["a", 1, {}], "y.txt": ["b", null, "a", []]})")),
+            0,
+            {}};
+        r << Row{"mark missing", store(withMember("mark", "")), 0, {"saveTagList", "publishFiles"}};
+        r << Row{
+            "mark an array", store(withMember("mark", "[]")), 0, {"saveTagList", "publishFiles"}};
+        r << Row{"a used tag's mark entry a text",
+                 store(withMember("mark", R"({"a": "x.txt"})")),
+                 0,
+                 {"publishFiles"}};
+        r << Row{"file_all a text",
+                 store(withMember("file_all", "\"x.txt\"")),
+                 0,
+                 {"publishedNames", "publishFiles"}};
+        r << Row{"file_all holding a number",
+                 store(withMember("file_all", "[\"x.txt\", 2]")),
+                 0,
+                 {"publishedNames", "publishFiles"}};
+        r << Row{"mark_all given twice, the last one sound",
+                 store(R"({"mark_all": 5, )" + kData.mid(1)),
+                 0,
+                 {}};
+        r << Row{"path.json missing",
+                 [](const TempProgramFolder &f) { f.writeData(kData); },
+                 PathFile,
+                 {}};
+        r << Row{"path.json broken", store(kData, kPaths.chopped(1)), PathFile, {}};
+        r << Row{
+            "path.json an array", store(kData, "[\"/d/y.txt\"]"), 0, {"storedPath", "recordPath"}};
+        r << Row{"a path a number", store(kData, R"({"x.txt": 5, "y.txt": "/d/y.txt"})"), 0, {}};
+        Row huge{"200 MB", writeHugeStore, 0, {}};
+        huge.huge = true;
+        r << huge;
+        return r;
+    }();
+    return list;
+}
+
+// The bytes of a file, or nothing when there is no file.
+std::optional<QByteArray> contents(const QString &path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+class BadFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void damagedStore_data();
+    void damagedStore();
+};
+
+void BadFilesTest::damagedStore_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("operation");
+    for (int r = 0; r < rows().size(); ++r)
+        for (int o = 0; o < operations().size(); ++o)
+            QTest::newRow(qPrintable(rows()[r].name + QStringLiteral(" / ") + operations()[o].name))
+                << r << o;
+}
+
+void BadFilesTest::damagedStore() {
+    QFETCH(int, row);
+    QFETCH(int, operation);
+    const Row &damage = rows()[row];
+    const Operation &op = operations()[operation];
+    if (damage.huge && QStorageInfo(QDir::tempPath()).bytesAvailable() < 2LL * 1024 * 1024 * 1024)
+        QSKIP("less than 2 GB free for the temporary files");
+
+    TempProgramFolder folder;
+    damage.make(folder);
+    const QString dataPath = folder.filePath(QStringLiteral("data.json"));
+    const QString pathPath = folder.filePath(QStringLiteral("path.json"));
+    const std::optional<QByteArray> dataBefore = contents(dataPath);
+    const std::optional<QByteArray> pathsBefore = contents(pathPath);
+
+    const bool refuses = (op.reads & damage.unreadable) || damage.refusedBy.contains(op.name) ||
+                         (!op.follows.isEmpty() && damage.refusedBy.contains(op.follows));
+    const Outcome outcome = op.run();
+
+    QVERIFY2(outcome.kind != Outcome::Wrong, qPrintable(outcome.detail));
+    if (refuses) {
+        QVERIFY2(outcome.kind == Outcome::Refused, "worked where it must refuse");
+        QVERIFY(!outcome.detail.isEmpty());
+    } else {
+        QVERIFY2(outcome.kind == Outcome::Worked, qPrintable("refused: " + outcome.detail));
+    }
+    if (refuses || !op.writes) {
+        QVERIFY2(contents(dataPath) == dataBefore, "data.json changed");
+        QVERIFY2(contents(pathPath) == pathsBefore, "path.json changed");
+    }
+    // Nothing is left beside the data files, and a missing file is not created.
+    QStringList expected;
+    if (dataBefore || QFileInfo(dataPath).isDir())
+        expected << QStringLiteral("data.json");
+    if (pathsBefore)
+        expected << QStringLiteral("path.json");
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+}
+
+QTEST_MAIN(BadFilesTest)
+#include "tst_bad_files.moc"
