@@ -1,0 +1,316 @@
+// Captures every window of Quorvel in each of its three skins, for docs/screenshots.
+//
+//   quorvel_screenshots PROGRAM_FOLDER SAMPLE_FOLDER OUTPUT_FOLDER
+//
+// The application is made as the program makes it (Application, then Startup::prepare on the
+// program folder), the skins are chosen through the main window's own menu actions, and every
+// window is reached through its buttons as a user would reach it. A window that cannot be reached
+// is reported and left out; the exit status is 1 when anything was left out.
+#include "Application.h"
+#include "ProgramPaths.h"
+#include "Startup.h"
+#include "add_window.h"
+#include "edit_window.h"
+#include "search_window.h"
+#include "select_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+QTextStream &out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Lets layouts, style polish and paint events run before a grab.
+void settle() {
+    QTest::qWait(150);
+}
+
+QPoint cellCentre(QTableWidget *table, int row, int column) {
+    const QModelIndex index = table->model()->index(row, column);
+    table->scrollTo(index);
+    return table->visualRect(index).center();
+}
+
+QPoint itemCentre(QListWidget *list, int row) {
+    QListWidgetItem *item = list->item(row);
+    list->scrollToItem(item);
+    return list->visualItemRect(item).center();
+}
+
+void clickCell(QTableWidget *table, int row, int column) {
+    if (row < table->rowCount() && column < table->columnCount())
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cellCentre(table, row, column));
+}
+
+void doubleClickCell(QTableWidget *table, int row, int column) {
+    if (row >= table->rowCount() || column >= table->columnCount())
+        return;
+    const QPoint at = cellCentre(table, row, column);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void clickItem(QListWidget *list, int row) {
+    if (row < list->count())
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, itemCentre(list, row));
+}
+
+void doubleClickItem(QListWidget *list, int row) {
+    if (row >= list->count())
+        return;
+    const QPoint at = itemCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Types any text, Chinese included (QTest::keyClicks takes Latin-1 only in Qt 5).
+void typeText(QWidget *widget, const QString &text) {
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+class Shooter {
+public:
+    Shooter(select_window &main, QString sample, QDir output)
+        : main_(main), sample_(std::move(sample)), output_(std::move(output)) {}
+
+    int run() {
+        const struct {
+            const char *name;
+            QAction *action;
+        } skins[] = {{"white", main_.action1}, {"dark", main_.action2}, {"graydark", main_.action3}};
+        for (const auto &skin : skins) {
+            skin_ = QString::fromLatin1(skin.name);
+            skin.action->trigger();
+            settle();
+            mainWindow();
+            tagList();
+            folderWindow();
+            searchWindow();
+        }
+        out() << shots_ << " screenshots in " << output_.path() << Qt::endl;
+        return missed_ == 0 ? 0 : 1;
+    }
+
+private:
+    void shoot(QWidget *widget, const QString &name) {
+        // An active window shows its selection and focus as the user sees them.
+        widget->raise();
+        widget->activateWindow();
+        settle();
+        const QString file = output_.filePath(QStringLiteral("%1-%2.png").arg(skin_, name));
+        if (!widget->grab().save(file)) {
+            miss(QStringLiteral("cannot write %1").arg(file));
+            return;
+        }
+        ++shots_;
+        out() << "  " << QFileInfo(file).fileName() << Qt::endl;
+    }
+
+    void miss(const QString &what) {
+        ++missed_;
+        out() << "  MISSING (" << skin_ << "): " << what << Qt::endl;
+    }
+
+    // Runs `trigger`, which opens a modal dialog, and hands the dialog to `handle` once it shows.
+    // `handle` must close the dialog.
+    void withModal(const QString &what, const std::function<void()> &trigger,
+                   const std::function<void(QWidget *)> &handle) {
+        bool handled = false;
+        QTimer poll;
+        poll.setInterval(30);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (handled || !modal || !modal->isVisible())
+                return;
+            handled = true;
+            poll.stop();
+            settle();
+            handle(modal);
+        });
+        poll.start();
+        trigger();
+        poll.stop();
+        if (!handled)
+            miss(what + QStringLiteral(" did not appear"));
+    }
+
+    static void answer(QWidget *modal, QMessageBox::StandardButton button) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QAbstractButton *chosen = box ? box->button(button) : nullptr;
+        if (chosen)
+            chosen->click();
+        else if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    void mainWindow() {
+        shoot(&main_, QStringLiteral("01-main"));
+        main_.menu->popup(main_.mapToGlobal(QPoint(0, main_.menubar->height())));
+        shoot(main_.menu, QStringLiteral("02-skin-menu"));
+        main_.menu->hide();
+    }
+
+    void tagList() {
+        main_.pushButton_3->click();
+        settle();
+        auto *dialog = qobject_cast<add_window *>(main_.form.get());
+        if (!dialog || !dialog->isVisible()) {
+            miss(QStringLiteral("tag list dialog"));
+            return;
+        }
+        QTableWidget *table = dialog->tableWidget;
+        QLineEdit *edit = dialog->lineEdit;
+        clickCell(table, 1, 0);
+        typeText(edit, QStringLiteral("新标签"));
+        shoot(dialog, QStringLiteral("03-tag-list"));
+
+        // Adding a tag that is listed already brings up a notice.
+        const QTableWidgetItem *first = table->item(0, 0);
+        edit->setText(first ? first->text() : QString());
+        withModal(
+            QStringLiteral("notice"), [&] { dialog->pushButton->click(); },
+            [&](QWidget *box) {
+                shoot(box, QStringLiteral("04-notice"));
+                answer(box, QMessageBox::Yes);
+            });
+        clickCell(table, 0, 0);
+        withModal(
+            QStringLiteral("delete confirmation"), [&] { dialog->pushButton_2->click(); },
+            [&](QWidget *box) {
+                shoot(box, QStringLiteral("05-confirm"));
+                answer(box, QMessageBox::No);
+            });
+        dialog->close();
+    }
+
+    void folderWindow() {
+        main_.pushButton_2->click();
+        settle();
+        auto *folder = qobject_cast<edit_window *>(main_.form.get());
+        if (!folder || !folder->isVisible()) {
+            miss(QStringLiteral("folder window"));
+            return;
+        }
+        withModal(
+            QStringLiteral("folder chooser"), [&] { folder->pushButton->click(); },
+            [&](QWidget *modal) {
+                auto *chooser = qobject_cast<QFileDialog *>(modal);
+                if (chooser)
+                    chooser->setDirectory(sample_);
+                shoot(modal, QStringLiteral("06-folder-chooser"));
+                if (chooser)
+                    QMetaObject::invokeMethod(chooser, "accept"); // a protected slot
+                else
+                    modal->close();
+            });
+        clickCell(folder->tableWidget, 0, 0);
+        shoot(folder, QStringLiteral("07-folder"));
+
+        folder->pushButton_2->click();
+        settle();
+        QDialog *editor = folder->form.get();
+        if (!editor || !editor->isVisible()) {
+            miss(QStringLiteral("file tag editor"));
+            folder->close();
+            return;
+        }
+        if (auto *tags = editor->findChild<QTableWidget *>(QStringLiteral("tableWidget"))) {
+            doubleClickCell(tags, 0, 0);
+            doubleClickCell(tags, 2, 0);
+        }
+        shoot(editor, QStringLiteral("08-file-tags"));
+        editor->close();
+        folder->close();
+    }
+
+    void searchWindow() {
+        main_.pushButton->click();
+        settle();
+        auto *search = qobject_cast<search_window *>(main_.form.get());
+        if (!search || !search->isVisible()) {
+            miss(QStringLiteral("search window"));
+            return;
+        }
+        QListWidget *names = search->listWidget;
+        QTableWidget *result = search->tableWidget;
+        clickItem(names, 0);
+        shoot(search, QStringLiteral("09-search-names"));
+
+        search->pushButton_2->click();
+        settle();
+        clickItem(names, 0);
+        search->pushButton_3->click();
+        settle();
+        clickCell(result, 0, 0);
+        shoot(search, QStringLiteral("10-search-tags"));
+
+        doubleClickCell(result, 0, 0);
+        settle();
+        QDialog *open = search->form.get();
+        if (!open || !open->isVisible()) {
+            miss(QStringLiteral("open-path dialog"));
+        } else {
+            shoot(open, QStringLiteral("11-open-path"));
+            open->close();
+        }
+        search->close();
+    }
+
+    select_window &main_;
+    QString sample_;
+    QDir output_;
+    QString skin_;
+    int shots_ = 0;
+    int missed_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc != 4) {
+        QTextStream(stderr) << "usage: quorvel_screenshots PROGRAM_FOLDER SAMPLE_FOLDER OUTPUT_FOLDER"
+                            << Qt::endl;
+        return 2;
+    }
+    // As the program starts: high-density attributes first, then the paths, then the application.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    ProgramPaths::set(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    const QString sample = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const QDir output(QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath());
+    if (!output.exists() && !QDir().mkpath(output.path())) {
+        QTextStream(stderr) << "cannot make " << output.path() << Qt::endl;
+        return 2;
+    }
+
+    Application app(argc, argv);
+    const auto window = Startup::prepare(app);
+    window->show();
+
+    int status = 0;
+    QTimer::singleShot(0, [&] {
+        status = Shooter(*window, sample, output).run();
+        window->form.reset();
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
