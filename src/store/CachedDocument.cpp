@@ -37,7 +37,7 @@ CachedDocument::Edit::~Edit() {
 }
 
 void CachedDocument::Edit::write() {
-    const std::string text = storeText(*owner_.doc_);
+    const std::string text = storeText(*owner_.doc_, static_cast<std::size_t>(before_.size()));
     try {
         JsonData::writeFile(owner_.path_, text);
     } catch (...) {

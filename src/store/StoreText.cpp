@@ -165,8 +165,10 @@ void appendValue(std::string &out, const JsonValue &v) {
 
 } // namespace
 
-std::string storeText(const JsonValue &value) {
+std::string storeText(const JsonValue &value, std::size_t expectedSize) {
     std::string out;
+    if (expectedSize > 0)
+        out.reserve(expectedSize + expectedSize / 8 + 64); // room for a little growth
     appendValue(out, value);
     return out;
 }
