@@ -1,6 +1,8 @@
 // The data layer at 1k to 1M tagged files: reading, parsing and writing the two documents, and
 // saving the tag list. Every argument is the number of files; the store holds 1000 tags.
 #include "BenchStores.h"
+#include "CachedDocument.h"
+#include "DocumentMemory.h"
 #include "JsonData.h"
 #include "JsonParser.h"
 #include "StoreText.h"
@@ -35,6 +37,16 @@ void BM_ReadTagsFile(benchmark::State &state) {
     const QString file = QDir(folderOf(static_cast<int>(state.range(0)))).filePath("data.json");
     for (auto _ : state)
         benchmark::DoNotOptimize(JsonData::readFile(file));
+    setCounters(state, storeOf(static_cast<int>(state.range(0))).data.size());
+}
+
+// A window's read of a document it parsed before and nobody changed: the file is read and compared,
+// not parsed again.
+void BM_CachedReadTags(benchmark::State &state) {
+    CachedDocument doc(QDir(folderOf(static_cast<int>(state.range(0)))).filePath("data.json"));
+    doc.read();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&doc.read());
     setCounters(state, storeOf(static_cast<int>(state.range(0))).data.size());
 }
 
@@ -80,8 +92,17 @@ void BM_SaveTagList(benchmark::State &state) {
 BENCHMARK(BM_ParseTags) STORE_SIZES;
 BENCHMARK(BM_ParsePaths) STORE_SIZES;
 BENCHMARK(BM_ReadTagsFile) STORE_SIZES;
+BENCHMARK(BM_CachedReadTags) STORE_SIZES;
 BENCHMARK(BM_StoreTextTags) STORE_SIZES;
 BENCHMARK(BM_WriteTagsFile) STORE_SIZES;
 BENCHMARK(BM_SaveTagList) STORE_SIZES;
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    keepFreedMemoryForReuse(); // as the program does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,7 @@
 // once. Run headless: QT_QPA_PLATFORM=offscreen is set when nothing else is.
 #include "AutoAnswer.h"
 #include "BenchStores.h"
+#include "DocumentMemory.h"
 #include "ProgramPaths.h"
 #include "add_window.h"
 #include "edit_file_window.h"
@@ -185,6 +186,7 @@ BENCHMARK(BM_TagSearch)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
+    keepFreedMemoryForReuse(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform remarks on every shown dialog; the figures are all that matters here.

@@ -1,9 +1,11 @@
 #include "Application.h"
+#include "DocumentMemory.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
 #include "select_window.h"
 
 int main(int argc, char *argv[]) {
+    keepFreedMemoryForReuse();
     // Before the application object exists, so the windows are not tiny on high-density screens.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -29,6 +29,12 @@ void CachedDocumentTest::seesEveryChangeOfTheBytes_data() {
     QTest::newRow("same size, one byte") << QByteArray(R"({"a": 1})") << QByteArray(R"({"a": 2})");
     QTest::newRow("same bytes again") << QByteArray(R"(["x"])") << QByteArray(R"(["x"])");
     QTest::newRow("other layout") << QByteArray(R"({"a":1})") << QByteArray("{\n \"b\": 1\n}");
+    // Larger files are compared piece by piece: a change far into the file must still be seen.
+    const QByteArray big = "[\"" + QByteArray(3 << 20, 'x') + "\", 1]";
+    QTest::newRow("large, last byte of a value")
+        << big << QByteArray(big).replace(big.size() - 2, 1, "2");
+    QTest::newRow("large, grown") << big << QByteArray(big).insert(big.size() - 1, ", 3");
+    QTest::newRow("large, cut") << big << QByteArray(big).remove(big.size() - 4, 3);
 }
 
 void CachedDocumentTest::seesEveryChangeOfTheBytes() {

@@ -8,9 +8,9 @@ CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
 const JsonValue &CachedDocument::read() {
     QByteArray bytes;
     try {
-        bytes = JsonData::readBytes(path_);
-        if (doc_ && bytes == bytes_)
+        if (doc_ && JsonData::holds(path_, bytes_))
             return *doc_;
+        bytes = JsonData::readBytes(path_);
         forget();
         doc_ = JsonData::parseFile(path_, bytes);
     } catch (...) {

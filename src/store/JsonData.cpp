@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -17,21 +19,51 @@ QString nativeName(const QString &path) {
 
 } // namespace
 
-QByteArray JsonData::readBytes(const QString &path) {
-    QFile file(path);
+namespace {
+
+QFile &openForReading(QFile &file) {
     if (!file.exists())
         throw StoreError(StoreError::Kind::Missing,
-                         QStringLiteral("找不到文件 %1").arg(nativeName(path)));
+                         QStringLiteral("找不到文件 %1").arg(nativeName(file.fileName())));
     if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(
-            StoreError::Kind::Unreadable,
-            QStringLiteral("无法读取文件 %1（%2）").arg(nativeName(path), file.errorString()));
-    QByteArray bytes = file.readAll();
+        throw StoreError(StoreError::Kind::Unreadable,
+                         QStringLiteral("无法读取文件 %1（%2）")
+                             .arg(nativeName(file.fileName()), file.errorString()));
+    return file;
+}
+
+[[noreturn]] void failedReading(const QFile &file) {
+    throw StoreError(StoreError::Kind::Unreadable,
+                     QStringLiteral("无法读取文件 %1（%2）")
+                         .arg(nativeName(file.fileName()), file.errorString()));
+}
+
+} // namespace
+
+QByteArray JsonData::readBytes(const QString &path) {
+    QFile file(path);
+    QByteArray bytes = openForReading(file).readAll();
     if (file.error() != QFileDevice::NoError)
-        throw StoreError(
-            StoreError::Kind::Unreadable,
-            QStringLiteral("无法读取文件 %1（%2）").arg(nativeName(path), file.errorString()));
+        failedReading(file);
     return bytes;
+}
+
+bool JsonData::holds(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    if (openForReading(file).size() != bytes.size())
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece(static_cast<int>(kPiece), Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 got = file.read(piece.data(), std::min(kPiece, bytes.size() - at));
+        if (got < 0)
+            failedReading(file);
+        if (got == 0 || std::memcmp(piece.constData(), bytes.constData() + at, size_t(got)) != 0)
+            return false; // cut short while being read, or changed
+        at += got;
+    }
+    // Grown since its size was taken: read again in full.
+    return file.read(piece.data(), 1) == 0;
 }
 
 JsonValue JsonData::readFile(const QString &path) {

@@ -19,6 +19,9 @@ public:
     // file).
     static QByteArray readBytes(const QString &path);
     static JsonValue parseFile(const QString &path, const QByteArray &bytes);
+    // Whether the file holds exactly `bytes`, compared piece by piece so that a large unchanged
+    // file is never held twice. Fails as readBytes does.
+    static bool holds(const QString &path, const QByteArray &bytes);
     // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
     static void writeFile(const QString &path, const std::string &text);
 
