@@ -2,6 +2,7 @@
 // bytes it writes to both documents, failed saves, the folder window's rebuild and opening the
 // file's folder.
 #include "FakeOpener.h"
+#include "FileSizeLimit.h"
 #include "GuiInput.h"
 #include "ModalWatcher.h"
 #include "TempProgramFolder.h"
@@ -12,12 +13,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
-#include <csignal>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -26,27 +22,6 @@ QByteArray store(const QByteArray &markAll, const QByteArray &file = "{}",
     return "{\"mark_all\": " + markAll + ", \"file_all\": " + fileAll + ", \"mark\": " + mark +
            ", \"file\": " + file + "}";
 }
-
-#ifdef Q_OS_UNIX
-// A file size limit fails a write the way a full disk does, for root as well.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    void (*oldHandler_)(int);
-    rlimit old_{};
-};
-#endif
 
 // Large enough to be written straight through rather than from a buffer.
 QByteArray bulky() {

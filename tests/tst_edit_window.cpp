@@ -1,5 +1,6 @@
 // The folder window on real folders and a real data.json: choosing a folder, the split of its
 // entries, remembering a click, opening the editor and the Save that publishes the tagged names.
+#include "FileSizeLimit.h"
 #include "GuiInput.h"
 #include "ModalWatcher.h"
 #include "ProgramPaths.h"
@@ -13,12 +14,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QtTest>
-#include <csignal>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -77,27 +73,6 @@ int filledCells(const QTableWidget *table) {
             filled += table->item(r, c) ? 1 : 0;
     return filled;
 }
-
-#ifdef Q_OS_UNIX
-// A file size limit fails a write the way a full disk does, for root as well.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    void (*oldHandler_)(int);
-    rlimit old_{};
-};
-#endif
 
 } // namespace
 

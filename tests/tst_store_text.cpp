@@ -1,4 +1,5 @@
 // The stored text form and the reading rules of the data files.
+#include "FileSizeLimit.h"
 #include "JsonData.h"
 #include "JsonParser.h"
 #include "ProgramPaths.h"
@@ -8,12 +9,7 @@
 #include "TempProgramFolder.h"
 
 #include <QtTest>
-#include <csignal>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 Q_DECLARE_METATYPE(StoreError::Kind)
 
@@ -42,6 +38,7 @@ private slots:
     void numbersAreReadCorrectlyRounded();
     void savingTagsKeepsTheDocumentWhole();
     void fileErrorsCarryAReason();
+    void failedWriteLeavesThePreviousFile_data();
     void failedWriteLeavesThePreviousFile();
     void ensureCreatesOnlyMissingOrBlankFiles_data();
     void ensureCreatesOnlyMissingOrBlankFiles();
@@ -275,30 +272,31 @@ void StoreTextTest::fileErrorsCarryAReason() {
              K::CannotWrite);
 }
 
+void StoreTextTest::failedWriteLeavesThePreviousFile_data() {
+    QTest::addColumn<int>("size");
+    // A text shorter than the file's buffer used to wait there until the commit, which did not
+    // report the failed flush.
+    QTest::newRow("shorter than a write buffer") << 4 * 1024;
+    QTest::newRow("written straight through") << 64 * 1024;
+}
+
 void StoreTextTest::failedWriteLeavesThePreviousFile() {
+    QFETCH(int, size);
 #ifndef Q_OS_UNIX
     QSKIP("needs a file size limit");
 #else
     TempProgramFolder folder;
     const QByteArray before = "{\n  \"mark_all\": []\n}\n";
     folder.writeData(before);
-    const std::string big(64 * 1024, 'x');
+    const std::string big(static_cast<std::size_t>(size), 'x');
     {
-        // A file size limit fails the write the way a full disk does, for root as well.
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
         bool threw = false;
         try {
+            const FileSizeLimit limit(1024);
             JsonData::write_data("\"" + big + "\"");
         } catch (const StoreError &e) {
             threw = e.kind() == StoreError::Kind::CannotWrite;
         }
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
         QVERIFY(threw);
     }
     QCOMPARE(folder.data(), before);
