@@ -2,9 +2,9 @@
 // saving the tag list. Every argument is the number of files; the store holds 1000 tags.
 #include "BenchStores.h"
 #include "CachedDocument.h"
-#include "DocumentMemory.h"
 #include "JsonData.h"
 #include "JsonParser.h"
+#include "RunBenchmarks.h"
 #include "StoreText.h"
 #include "TagList.h"
 
@@ -98,11 +98,5 @@ BENCHMARK(BM_WriteTagsFile) STORE_SIZES;
 BENCHMARK(BM_SaveTagList) STORE_SIZES;
 
 int main(int argc, char **argv) {
-    keepFreedMemoryForReuse(); // as the program does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,8 +3,8 @@
 // once. Run headless: QT_QPA_PLATFORM=offscreen is set when nothing else is.
 #include "AutoAnswer.h"
 #include "BenchStores.h"
-#include "DocumentMemory.h"
 #include "ProgramPaths.h"
+#include "RunBenchmarks.h"
 #include "add_window.h"
 #include "edit_file_window.h"
 #include "edit_window.h"
@@ -186,17 +186,11 @@ BENCHMARK(BM_TagSearch)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    keepFreedMemoryForReuse(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform remarks on every shown dialog; the figures are all that matters here.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
     AutoAnswer answer;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 // window is reached through its buttons as a user would reach it. A window that cannot be reached
 // is reported and left out; the exit status is 1 when anything was left out.
 #include "Application.h"
+#include "GuiInput.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
 #include "add_window.h"
@@ -40,49 +41,23 @@ void settle() {
     QTest::qWait(150);
 }
 
-QPoint cellCentre(QTableWidget *table, int row, int column) {
-    const QModelIndex index = table->model()->index(row, column);
-    table->scrollTo(index);
-    return table->visualRect(index).center();
-}
-
-QPoint itemCentre(QListWidget *list, int row) {
-    QListWidgetItem *item = list->item(row);
-    list->scrollToItem(item);
-    return list->visualItemRect(item).center();
-}
-
+// The tests' input helpers, quiet when the sample lacks the row asked for.
 void clickCell(QTableWidget *table, int row, int column) {
     if (row < table->rowCount() && column < table->columnCount())
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          cellCentre(table, row, column));
+        gui::clickCell(table, row, column);
 }
 
 void doubleClickCell(QTableWidget *table, int row, int column) {
-    if (row >= table->rowCount() || column >= table->columnCount())
-        return;
-    const QPoint at = cellCentre(table, row, column);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (row < table->rowCount() && column < table->columnCount())
+        gui::doubleClickCell(table, row, column);
 }
 
 void clickItem(QListWidget *list, int row) {
     if (row < list->count())
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, itemCentre(list, row));
+        gui::clickItem(list, row);
 }
 
-void doubleClickItem(QListWidget *list, int row) {
-    if (row >= list->count())
-        return;
-    const QPoint at = itemCentre(list, row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-}
-
-// Types any text, Chinese included (QTest::keyClicks takes Latin-1 only in Qt 5).
-void typeText(QWidget *widget, const QString &text) {
-    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
-}
+using gui::typeText;
 
 class Shooter {
 public:
@@ -93,7 +68,8 @@ public:
         const struct {
             const char *name;
             QAction *action;
-        } skins[] = {{"white", main_.action1}, {"dark", main_.action2}, {"graydark", main_.action3}};
+        } skins[] = {
+            {"white", main_.action1}, {"dark", main_.action2}, {"graydark", main_.action3}};
         for (const auto &skin : skins) {
             skin_ = QString::fromLatin1(skin.name);
             skin.action->trigger();
@@ -286,8 +262,8 @@ private:
 
 int main(int argc, char *argv[]) {
     if (argc != 4) {
-        QTextStream(stderr) << "usage: quorvel_screenshots PROGRAM_FOLDER SAMPLE_FOLDER OUTPUT_FOLDER"
-                            << Qt::endl;
+        QTextStream(stderr)
+            << "usage: quorvel_screenshots PROGRAM_FOLDER SAMPLE_FOLDER OUTPUT_FOLDER" << Qt::endl;
         return 2;
     }
     // As the program starts: high-density attributes first, then the paths, then the application.

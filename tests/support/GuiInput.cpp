@@ -1,5 +1,7 @@
 #include "GuiInput.h"
 
+#include "TableCells.h"
+
 #include <QtTest>
 
 namespace gui {
@@ -45,12 +47,7 @@ void doubleClickItem(QListWidget *list, int row) {
 }
 
 QStringList columnTexts(const QTableWidget *table, int column) {
-    QStringList out;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *item = table->item(row, column);
-        out << (item ? item->text() : QString());
-    }
-    return out;
+    return TableCells::columnTexts(table, column);
 }
 
 QStringList itemTexts(const QListWidget *list) {

@@ -1,0 +1,15 @@
+#include "RunBenchmarks.h"
+
+#include "DocumentMemory.h"
+
+#include <benchmark/benchmark.h>
+
+int runBenchmarks(int argc, char **argv) {
+    keepFreedMemoryForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
