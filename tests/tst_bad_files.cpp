@@ -1,12 +1,15 @@
 // Damaged data files, each run through every operation that reads them: the store rules and the
-// windows. Each operation either refuses (a StoreError with a reason; in a window, a notice) or
-// does exactly what it does on a sound store, never crashes, and never changes a file it refuses.
+// windows. Each operation either refuses (a StoreError with a reason; in a window, a notice, or
+// for the folder window's rebuild, which reports nothing, a table left empty) or does exactly what
+// it does on a sound store, never crashes, and never changes a file it refuses.
 //
 // Rows are damaged stores built around one sound store; operations are named. An operation
-// refuses a row when the row makes a file it reads unreadable, or names it (or the store rule the
-// operation follows) among its refusals; everything else must work as on the sound store.
+// refuses a row when the row makes a file it reads unreadable, or names it (or one of the store
+// rules the operation follows) among its refusals; everything else must work as on the sound store.
+#include "FakeOpener.h"
 #include "FileTags.h"
 #include "FolderListing.h"
+#include "GuiInput.h"
 #include "JsonData.h"
 #include "JsonParser.h"
 #include "ModalWatcher.h"
@@ -17,12 +20,19 @@
 #include "TagSearch.h"
 #include "TempProgramFolder.h"
 #include "add_window.h"
+#include "edit_file_window.h"
+#include "edit_window.h"
+#include "openfile_window.h"
+#include "search_window.h"
 #include "select_window.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -44,6 +54,11 @@ struct Outcome {
 
 Outcome wrong(const QString &what) {
     return {Outcome::Wrong, what};
+}
+
+// Worked when nothing differed from the sound store.
+Outcome agreed(const QString &mismatch) {
+    return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
 }
 
 QString shown(const QStringList &list) {
@@ -84,15 +99,16 @@ struct Windows {
 
 struct Operation {
     QString name;
-    int reads;       // Reads flags: the files it reads
-    QString follows; // the store rule whose refusal it shares, if any
-    bool writes;     // when it works it writes a file
+    int reads;           // Reads flags: the files it reads
+    QStringList follows; // the store rules whose refusals it shares
+    bool writes;         // when it works it writes a file
     std::function<Outcome()> run;
+    bool hugeToo = true; // also run on the 200 MB store
 };
 
 // A store rule: a StoreError is its refusal, a non-empty text a wrong result.
 Operation rule(const char *name, int reads, std::function<QString()> check) {
-    return {QString::fromLatin1(name), reads, QString(), false, [check] {
+    return {QString::fromLatin1(name), reads, QStringList(), false, [check] {
                 try {
                     const QString mismatch = check();
                     return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
@@ -120,8 +136,169 @@ Outcome openTagList(Windows &w, add_window *&dialog) {
     QStringList shown;
     for (int row = 0; row < dialog->tableWidget->rowCount(); ++row)
         shown << dialog->tableWidget->item(row, 0)->text();
-    const QString mismatch = differs("rows", shown, QStringList{"b", "a"});
-    return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
+    return agreed(differs("rows", shown, QStringList{"b", "a"}));
+}
+
+// The notices a window refused with: at least one, each a "通知" with one of the `known` texts (a
+// text ending in "：" is followed by the reason).
+Outcome refusal(const ModalWatcher &boxes, const QStringList &known) {
+    if (boxes.count() == 0)
+        return wrong(QStringLiteral("it stopped without a notice"));
+    for (const ModalWatcher::Box &box : boxes.boxes()) {
+        const bool isKnown = std::any_of(known.begin(), known.end(), [&box](const QString &text) {
+            return text.endsWith(QStringLiteral("："))
+                       ? box.text.startsWith(text) && box.text.size() > text.size()
+                       : box.text == text;
+        });
+        if (box.title != QStringLiteral("通知") || !isKnown)
+            return wrong(QStringLiteral("unexpected box %1: %2").arg(box.title, box.text));
+    }
+    return {Outcome::Refused, boxes.texts().join(QStringLiteral(" | "))};
+}
+
+// Checks the files an operation reported as saved; a file that no longer reads is a wrong result.
+Outcome savedAs(const std::function<QString()> &check) {
+    try {
+        return agreed(check());
+    } catch (const StoreError &e) {
+        return wrong(QStringLiteral("reported as saved, but: ") + e.reason());
+    }
+}
+
+// A folder to tag: the two files the sound store tags and a subfolder it does not.
+struct Entries {
+    QTemporaryDir dir;
+    Entries() {
+        for (const char *name : {"x.txt", "y.txt"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot make the folder to tag");
+        }
+        if (!QDir(dir.path()).mkdir(QStringLiteral("q")))
+            qFatal("cannot make the folder to tag");
+    }
+    QString path() const { return dir.path(); }
+};
+
+// Opens the folder window from the main window and chooses the folder in its chooser, which
+// rebuilds the table.
+edit_window *openFolder(Windows &w, const Entries &entries) {
+    QTest::mouseClick(w.main.pushButton_2, Qt::LeftButton);
+    auto *window = qobject_cast<edit_window *>(w.main.form.get());
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    const QString folder = entries.path();
+    w.boxes.handleNextDialog([folder](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser) {
+            modal->close();
+            return;
+        }
+        chooser->setDirectory(folder);
+        static_cast<QDialog *>(chooser)->accept(); // QFileDialog hides it
+    });
+    QTest::mouseClick(window->pushButton, Qt::LeftButton);
+    return window;
+}
+
+// The table after the rebuild. One that cannot use the store says nothing: every cell stays empty.
+Outcome rebuilt(const Windows &w, const edit_window &window, const Entries &entries) {
+    if (w.boxes.count() != 0)
+        return wrong(QStringLiteral("the rebuild gave notices: ") + w.boxes.texts().join('|'));
+    const QStringList tagged = gui::columnTexts(window.tableWidget, 0);
+    const QStringList untagged = gui::columnTexts(window.tableWidget, 1);
+    const QString listed = differs("folder", window.label_2->text(), entries.path()) +
+                           differs("rows", window.tableWidget->rowCount(), 3);
+    if (!listed.isEmpty())
+        return wrong(listed);
+    if ((tagged + untagged).join(QString()).isEmpty())
+        return {Outcome::Refused, QStringLiteral("every cell left empty")};
+    return agreed(differs("tagged", tagged, QStringList{"x.txt", "y.txt", ""}) +
+                  differs("untagged", untagged, QStringList{"q", "", ""}));
+}
+
+// Opens the file tag editor from the folder window for y.txt: clicks its entry, when the table
+// shows it, and presses 编辑.
+Outcome openEditor(Windows &w, const Entries &entries, edit_file_window *&editor) {
+    edit_window *window = openFolder(w, entries);
+    if (!window)
+        return wrong(QStringLiteral("no folder window"));
+    if (w.boxes.count() != 0)
+        return wrong(QStringLiteral("the rebuild gave notices: ") + w.boxes.texts().join('|'));
+    const QList<QTableWidgetItem *> entry =
+        window->tableWidget->findItems(QStringLiteral("y.txt"), Qt::MatchExactly);
+    if (!entry.isEmpty())
+        gui::clickCell(window->tableWidget, entry.first()->row(), entry.first()->column());
+    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    editor = qobject_cast<edit_file_window *>(window->form.get());
+    if (!editor || !editor->isVisible()) {
+        editor = nullptr;
+        return refusal(w.boxes, {QStringLiteral("未查询到数据！请先自定义标签！"),
+                                 QStringLiteral("出错了！如果没自定义标签请先自定义标签！"),
+                                 QStringLiteral("请选择要编辑的文件哟！")});
+    }
+    if (w.boxes.count() != 0)
+        return wrong(QStringLiteral("the editor opened with notices: ") +
+                     w.boxes.texts().join('|'));
+    return agreed(differs("file", editor->label->text(), QStringLiteral("y.txt")) +
+                  differs("folder", editor->label_4, entries.path()) +
+                  differs("tags", gui::columnTexts(editor->tableWidget), QStringList{"a", "b"}));
+}
+
+// What the search window's reads refused with, if anything.
+Outcome searchNotices(const Windows &w) {
+    return w.boxes.count() == 0 ? Outcome()
+                                : refusal(w.boxes, {QStringLiteral("无法读取标签数据：")});
+}
+
+// Opens the search window from the main window, in file-name mode with the published names.
+Outcome openSearch(Windows &w, search_window *&window) {
+    QTest::mouseClick(w.main.pushButton, Qt::LeftButton);
+    window = qobject_cast<search_window *>(w.main.form.get());
+    if (!window)
+        return refusal(w.boxes, {QStringLiteral("请先自定义标签！")});
+    if (w.boxes.count() != 0 || !QTest::qWaitForWindowExposed(window))
+        return wrong(QStringLiteral("the window opened with notices: ") +
+                     w.boxes.texts().join('|'));
+    return agreed(
+        differs("names", gui::itemTexts(window->listWidget), QStringList{"x.txt", "y.txt"}));
+}
+
+// Enters tag mode, clicks the tag a and runs the search.
+Outcome searchForA(Windows &w, search_window *&window) {
+    Outcome step = openSearch(w, window);
+    if (step.kind != Outcome::Worked)
+        return step;
+    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    step = searchNotices(w);
+    if (step.kind != Outcome::Worked)
+        return step;
+    step = agreed(differs("tags", gui::itemTexts(window->listWidget), QStringList{"a", "b"}));
+    if (step.kind != Outcome::Worked)
+        return step;
+    gui::clickItem(window->listWidget, 0);
+    step = searchNotices(w);
+    if (step.kind != Outcome::Worked)
+        return step;
+    QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+    step = searchNotices(w);
+    if (step.kind != Outcome::Worked)
+        return step;
+    return agreed(
+        differs("selected", gui::itemTexts(window->listWidget_2), QStringList{"a"}) +
+        differs("found", gui::columnTexts(window->tableWidget), QStringList{"x.txt", "y.txt"}));
+}
+
+// The open-path dialog the search window opened, with the stored path of y.txt; a double-click
+// that cannot find the path gives a notice instead.
+Outcome openedPath(const Windows &w, const search_window &window, const QStringList &notices) {
+    auto *dialog = qobject_cast<openfile_window *>(window.form.get());
+    if (w.boxes.count() != 0 || !dialog)
+        return refusal(w.boxes, notices);
+    if (!dialog->isVisible())
+        return wrong(QStringLiteral("the open-path dialog is hidden"));
+    return agreed(differs("path", dialog->lineEdit->text(),
+                          QDir::toNativeSeparators(QStringLiteral("/d/y.txt"))));
 }
 
 const QList<Operation> &operations() {
@@ -188,16 +365,17 @@ const QList<Operation> &operations() {
                            QStringLiteral("/e/z.txt"));
         });
 
-        // The windows. What they show on a sound store is tested with each window; here they only
-        // have to open or refuse with a notice as the store rule they use does.
+        // The windows, driven from the main window as a user would. What they show on a sound store
+        // is tested with each window; here they only have to work, or refuse with a notice where
+        // one of the store rules they use refuses.
         ops << Operation{QStringLiteral("tag list dialog: open"), DataFile,
-                         QStringLiteral("storedTags"), false, [] {
+                         QStringList{"storedTags"}, false, [] {
                              Windows w;
                              add_window *dialog = nullptr;
                              return openTagList(w, dialog);
                          }};
         ops << Operation{QStringLiteral("tag list dialog: save"), DataFile,
-                         QStringLiteral("saveTagList"), true, [] {
+                         QStringList{"saveTagList"}, true, [] {
                              Windows w;
                              add_window *dialog = nullptr;
                              const Outcome opened = openTagList(w, dialog);
@@ -208,10 +386,209 @@ const QList<Operation> &operations() {
                                  return wrong(QStringLiteral("%1 boxes").arg(w.boxes.count()));
                              if (w.boxes.last().text != QStringLiteral("保存完成！"))
                                  return Outcome{Outcome::Refused, w.boxes.last().text};
-                             const QString mismatch = differs(
-                                 "saved", storedTags(JsonData::read_data()), QStringList{"b", "a"});
-                             return mismatch.isEmpty() ? Outcome() : wrong(mismatch);
+                             return savedAs([] {
+                                 return differs("saved", storedTags(JsonData::read_data()),
+                                                QStringList{"b", "a"});
+                             });
                          }};
+
+        // Reading and writing the whole 200 MB store is tested by the rules, the tag list dialog
+        // and the two saves below; the other window operations skip it to keep the run short.
+        ops << Operation{QStringLiteral("folder window: rebuild"),
+                         DataFile,
+                         QStringList{"splitListing"},
+                         false,
+                         [] {
+                             Entries entries;
+                             Windows w;
+                             const edit_window *window = openFolder(w, entries);
+                             if (!window)
+                                 return wrong(QStringLiteral("no folder window"));
+                             return rebuilt(w, *window, entries);
+                         },
+                         false};
+        ops << Operation{
+            QStringLiteral("folder window: save"), DataFile, QStringList{"publishFiles"}, true, [] {
+                Entries entries;
+                Windows w;
+                edit_window *window = openFolder(w, entries);
+                if (!window || w.boxes.count() != 0)
+                    return wrong(QStringLiteral("no folder window, or notices: ") +
+                                 w.boxes.texts().join('|'));
+                QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+                if (w.boxes.count() == 1 && w.boxes.last().text == QStringLiteral("数据已保存！")) {
+                    if (window->isVisible())
+                        return wrong(QStringLiteral("saved, but the window stays"));
+                    return savedAs([] {
+                        return differs("names", publishedNames(JsonData::read_data()),
+                                       QStringList{"x.txt", "y.txt"});
+                    });
+                }
+                // A refused Save keeps the window for another try.
+                if (!window->isVisible())
+                    return wrong(QStringLiteral("the window closed on ") +
+                                 w.boxes.texts().join('|'));
+                return refusal(w.boxes, {QStringLiteral("保存失败，数据没有保存：")});
+            }};
+        ops << Operation{QStringLiteral("file tag editor: open"),
+                         DataFile,
+                         QStringList{"splitListing", "storedTags"},
+                         false,
+                         [] {
+                             Entries entries;
+                             Windows w;
+                             edit_file_window *editor = nullptr;
+                             return openEditor(w, entries, editor);
+                         },
+                         false};
+        ops << Operation{
+            QStringLiteral("file tag editor: OK"), DataFile | PathFile,
+            QStringList{"splitListing", "storedTags", "setFileTags", "recordPath"}, true, [] {
+                Entries entries;
+                Windows w;
+                edit_file_window *editor = nullptr;
+                const Outcome opened = openEditor(w, entries, editor);
+                if (opened.kind != Outcome::Worked)
+                    return opened;
+                gui::doubleClickCell(editor->tableWidget, 1, 0);
+                if (w.boxes.count() != 0)
+                    return wrong(QStringLiteral("choosing b gave ") + w.boxes.texts().join('|'));
+                QTest::mouseClick(editor->pushButton_2, Qt::LeftButton);
+                if (w.boxes.count() == 1 && w.boxes.last().text == QStringLiteral("保存完毕！")) {
+                    if (editor->isVisible())
+                        return wrong(QStringLiteral("saved, but the editor stays"));
+                    const QString path = entries.path() + QStringLiteral("/y.txt");
+                    return savedAs([path] {
+                        return differs("tags of y.txt", fileTags(JsonData::read_data(), "y.txt"),
+                                       QStringList{"b"}) +
+                               differs("path of y.txt", storedPath(JsonData::read_path(), "y.txt"),
+                                       path);
+                    });
+                }
+                if (!editor->isVisible())
+                    return wrong(QStringLiteral("the editor closed on ") +
+                                 w.boxes.texts().join('|'));
+                return refusal(w.boxes, {QStringLiteral("保存失败，标签没有保存：")});
+            }};
+        ops << Operation{QStringLiteral("search window: open"),
+                         DataFile,
+                         QStringList{"publishedNames"},
+                         false,
+                         [] {
+                             Windows w;
+                             search_window *window = nullptr;
+                             const Outcome opened = openSearch(w, window);
+                             if (opened.kind != Outcome::Worked)
+                                 return opened;
+                             // File-name mode once more, from its button.
+                             QTest::mouseClick(window->pushButton, Qt::LeftButton);
+                             const Outcome again = searchNotices(w);
+                             if (again.kind != Outcome::Worked)
+                                 return again;
+                             return agreed(differs("names again",
+                                                   gui::itemTexts(window->listWidget),
+                                                   QStringList{"x.txt", "y.txt"}));
+                         },
+                         false};
+        ops << Operation{QStringLiteral("search window: tag mode"),
+                         DataFile,
+                         QStringList{"publishedNames", "storedTags"},
+                         false,
+                         [] {
+                             Windows w;
+                             search_window *window = nullptr;
+                             const Outcome opened = openSearch(w, window);
+                             if (opened.kind != Outcome::Worked)
+                                 return opened;
+                             QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+                             const Outcome entered = searchNotices(w);
+                             if (entered.kind != Outcome::Worked)
+                                 return entered;
+                             return agreed(differs("mode", window->label_8, QStringLiteral("1")) +
+                                           differs("tags", gui::itemTexts(window->listWidget),
+                                                   QStringList{"a", "b"}));
+                         },
+                         false};
+        ops << Operation{QStringLiteral("search window: a file's tags"),
+                         DataFile,
+                         QStringList{"publishedNames", "fileTags"},
+                         false,
+                         [] {
+                             Windows w;
+                             search_window *window = nullptr;
+                             const Outcome opened = openSearch(w, window);
+                             if (opened.kind != Outcome::Worked)
+                                 return opened;
+                             gui::clickItem(window->listWidget, 1);
+                             const Outcome clicked = searchNotices(w);
+                             if (clicked.kind != Outcome::Worked)
+                                 return clicked;
+                             return agreed(differs("tags of y.txt",
+                                                   gui::columnTexts(window->tableWidget),
+                                                   QStringList{"b", "a"}));
+                         },
+                         false};
+        const QStringList searching{"publishedNames", "storedTags", "fileTags", "filesWithTags"};
+        ops << Operation{QStringLiteral("search window: tag search"),
+                         DataFile,
+                         searching,
+                         false,
+                         [] {
+                             Windows w;
+                             search_window *window = nullptr;
+                             return searchForA(w, window);
+                         },
+                         false};
+        ops << Operation{QStringLiteral("search window: open a result"),
+                         DataFile | PathFile,
+                         searching + QStringList{"storedPath"},
+                         false,
+                         [] {
+                             Windows w;
+                             search_window *window = nullptr;
+                             const Outcome found = searchForA(w, window);
+                             if (found.kind != Outcome::Worked)
+                                 return found;
+                             gui::doubleClickCell(window->tableWidget, 1, 0);
+                             return openedPath(w, *window, {QStringLiteral("出错了！")});
+                         },
+                         false};
+        ops << Operation{
+            QStringLiteral("open-path dialog: open the path"),
+            DataFile | PathFile,
+            QStringList{"publishedNames", "fileTags", "storedPath"},
+            false,
+            [] {
+                FakeOpener opener;
+                Entries entries;
+                Windows w;
+                search_window *window = nullptr;
+                const Outcome opened = openSearch(w, window);
+                if (opened.kind != Outcome::Worked)
+                    return opened;
+                // In file-name mode the double-click is a click (the file's tags) first.
+                gui::doubleClickItem(window->listWidget, 1);
+                const Outcome shown = openedPath(
+                    w, *window, {QStringLiteral("无法读取标签数据："), QStringLiteral("出错了！")});
+                if (shown.kind != Outcome::Worked)
+                    return shown;
+                // The stored path names no real file; the user puts in the real one, as the
+                // dialog invites.
+                auto *dialog = qobject_cast<openfile_window *>(window->form.get());
+                const QString real = entries.dir.filePath(QStringLiteral("y.txt"));
+                dialog->lineEdit->setFocus();
+                dialog->lineEdit->selectAll();
+                QTest::keyClick(dialog->lineEdit, Qt::Key_Delete);
+                gui::typeText(dialog->lineEdit, real);
+                QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
+                if (w.boxes.count() != 0)
+                    return wrong(QStringLiteral("打开 gave ") + w.boxes.texts().join('|'));
+                if (!opener.waitForCalls(1))
+                    return wrong(QStringLiteral("the opener was never started"));
+                return agreed(differs("opener calls", int(opener.calls().size()), 1) +
+                              differs("handed over", opener.calls().first(), QStringList{real}));
+            },
+            false};
         return ops;
     }();
     return list;
@@ -380,8 +757,10 @@ void BadFilesTest::damagedStore_data() {
     QTest::addColumn<int>("operation");
     for (int r = 0; r < rows().size(); ++r)
         for (int o = 0; o < operations().size(); ++o)
-            QTest::newRow(qPrintable(rows()[r].name + QStringLiteral(" / ") + operations()[o].name))
-                << r << o;
+            if (!rows()[r].huge || operations()[o].hugeToo)
+                QTest::newRow(
+                    qPrintable(rows()[r].name + QStringLiteral(" / ") + operations()[o].name))
+                    << r << o;
 }
 
 void BadFilesTest::damagedStore() {
@@ -399,9 +778,17 @@ void BadFilesTest::damagedStore() {
     const std::optional<QByteArray> dataBefore = contents(dataPath);
     const std::optional<QByteArray> pathsBefore = contents(pathPath);
 
-    const bool refuses = (op.reads & damage.unreadable) || damage.refusedBy.contains(op.name) ||
-                         (!op.follows.isEmpty() && damage.refusedBy.contains(op.follows));
-    const Outcome outcome = op.run();
+    const bool refuses =
+        (op.reads & damage.unreadable) || damage.refusedBy.contains(op.name) ||
+        std::any_of(op.follows.begin(), op.follows.end(),
+                    [&damage](const QString &rule) { return damage.refusedBy.contains(rule); });
+    Outcome outcome;
+    try {
+        outcome = op.run();
+    } catch (const std::exception &e) {
+        outcome =
+            wrong(QStringLiteral("an exception escaped: ") + QString::fromLocal8Bit(e.what()));
+    }
 
     QVERIFY2(outcome.kind != Outcome::Wrong, qPrintable(outcome.detail));
     if (refuses) {
