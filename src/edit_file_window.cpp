@@ -13,7 +13,8 @@
 
 #include <QDir>
 
-edit_file_window::edit_file_window() : tags_(ProgramPaths::json_path()) {
+edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
+    : tags_(tags ? std::move(tags) : std::make_shared<CachedDocument>(ProgramPaths::json_path())) {
     setupUi(this);
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -30,7 +31,7 @@ edit_file_window::edit_file_window() : tags_(ProgramPaths::json_path()) {
 void edit_file_window::show_mark() {
     const JsonValue *doc = nullptr;
     try {
-        doc = &tags_.read();
+        doc = &tags_->read();
     } catch (const StoreError &) {
         Notice::show(this, QStringLiteral("未查询到数据！请先自定义标签！"));
         throw; // an editor without the tag list is of no use: the editor is not built
@@ -73,7 +74,7 @@ void edit_file_window::save() {
     try {
         // Both documents are read and changed before either is written, so a broken one stops the
         // save with nothing stored.
-        CachedDocument::Edit edit(tags_);
+        CachedDocument::Edit edit(*tags_);
         JsonValue paths = JsonData::read_path();
         setFileTags(edit.doc(), name, tags);
         recordPath(paths, name, label_4);
@@ -85,8 +86,7 @@ void edit_file_window::save() {
             // Put the tag document back as it was, byte for byte, so that the two documents never
             // disagree about this file.
             try {
-                JsonData::write_data(std::string(edit.before().constData(),
-                                                 static_cast<size_t>(edit.before().size())));
+                JsonData::write_data(std::string(edit.before()));
             } catch (const StoreError &) {
                 Notice::show(
                     this,

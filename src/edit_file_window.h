@@ -5,14 +5,17 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 // The file tag editor: every defined tag on the left, the chosen ones on the right. OK stores the
 // choice as the file's whole tag list and records the file's path.
 class edit_file_window : public QDialog, public edit_filemark::Ui_Dialog {
     Q_OBJECT
 public:
-    // Throws StoreError when the defined tags cannot be read.
-    edit_file_window();
+    // Throws StoreError when the defined tags cannot be read. `tags` is the tag document as the
+    // opening window holds it, so that a large store is held once; without it the editor reads
+    // its own.
+    explicit edit_file_window(std::shared_ptr<CachedDocument> tags = nullptr);
 
     // The folder of the file being edited, as the folder window showed it.
     QString label_4;
@@ -36,5 +39,5 @@ private:
     void showSelection();
 
     // Read when the editor is built, changed by OK.
-    CachedDocument tags_;
+    std::shared_ptr<CachedDocument> tags_;
 };

@@ -66,7 +66,7 @@ std::optional<QStringList> listFolder(const QString &folder) {
 
 } // namespace
 
-edit_window::edit_window() : tags_(ProgramPaths::json_path()) {
+edit_window::edit_window() : tags_(std::make_shared<CachedDocument>(ProgramPaths::json_path())) {
     setupUi(this);
     connect(pushButton, &QPushButton::clicked, this, &edit_window::get_path);
     connect(pushButton_2, &QPushButton::clicked, this, &edit_window::edit_mark);
@@ -101,7 +101,7 @@ void edit_window::set_tab() {
     tableWidget->setRowCount(names->size());
     FolderSplit split;
     try {
-        split = splitListing(tags_.read(), *names);
+        split = splitListing(tags_->read(), *names);
     } catch (const StoreError &) {
         return; // the rows stay empty: a rebuild reports nothing
     }
@@ -116,7 +116,7 @@ void edit_window::click(const QModelIndex &index) {
 
 void edit_window::save() {
     try {
-        tags_.change(publishFiles);
+        tags_->change(publishFiles);
     } catch (const StoreError &e) {
         // Nothing was written; the window stays so the user can retry once the store is mended.
         Notice::show(this, QStringLiteral("保存失败，数据没有保存：%1").arg(e.reason()));
@@ -131,7 +131,7 @@ void edit_window::edit_mark() {
     const QString folder = label_2->text();
     std::unique_ptr<edit_file_window> editor;
     try {
-        editor = std::make_unique<edit_file_window>();
+        editor = std::make_unique<edit_file_window>(tags_);
     } catch (const std::exception &) {
         Notice::show(this, QStringLiteral("出错了！如果没自定义标签请先自定义标签！"));
         return;

@@ -8,7 +8,7 @@ CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
 const JsonValue &CachedDocument::read() {
     QByteArray bytes;
     try {
-        if (doc_ && JsonData::holds(path_, bytes_))
+        if (doc_ && JsonData::holds(path_, bytes_.view()))
             return *doc_;
         bytes = JsonData::readBytes(path_);
         forget();
@@ -17,13 +17,13 @@ const JsonValue &CachedDocument::read() {
         forget();
         throw;
     }
-    bytes_ = std::move(bytes);
+    bytes_.read = std::move(bytes);
     return *doc_;
 }
 
 void CachedDocument::forget() {
     doc_.reset();
-    bytes_.clear();
+    bytes_ = Bytes();
 }
 
 CachedDocument::Edit::Edit(CachedDocument &owner) : owner_(owner) {
@@ -37,13 +37,13 @@ CachedDocument::Edit::~Edit() {
 }
 
 void CachedDocument::Edit::write() {
-    const std::string text = storeText(*owner_.doc_, static_cast<std::size_t>(before_.size()));
+    auto text = std::make_shared<const std::string>(storeText(*owner_.doc_, before().size()));
     try {
-        JsonData::writeFile(owner_.path_, text);
+        JsonData::writeFile(owner_.path_, *text);
     } catch (...) {
         owner_.forget();
         throw;
     }
-    owner_.bytes_ = QByteArray(text.data(), static_cast<int>(text.size()));
+    owner_.bytes_ = Bytes{QByteArray(), std::move(text)};
     written_ = true;
 }

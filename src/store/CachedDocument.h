@@ -4,14 +4,27 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // One data file as a window last read it. Every read still reads the whole file, so a change made
 // by anyone is seen at once; only the parse is skipped while the bytes are the ones the document
 // was parsed from. A window that reads the tag document at every click then pays for reading and
 // comparing 16 MB, not for parsing them.
 class CachedDocument {
+    // The bytes the document was parsed from or written as, without copying either: a store's text
+    // is held once.
+    struct Bytes {
+        QByteArray read;
+        std::shared_ptr<const std::string> written;
+        std::string_view view() const {
+            return written ? std::string_view(*written)
+                           : std::string_view(read.constData(), std::size_t(read.size()));
+        }
+    };
+
 public:
     explicit CachedDocument(QString path);
 
@@ -29,13 +42,13 @@ public:
 
         JsonValue &doc() { return *owner_.doc_; }
         // The file's bytes as read for this edit, for putting them back.
-        const QByteArray &before() const { return before_; }
+        std::string_view before() const { return before_.view(); }
         // Writes the document in the stored form. Throws StoreError.
         void write();
 
     private:
         CachedDocument &owner_;
-        QByteArray before_;
+        Bytes before_;
         bool written_ = false;
     };
 
@@ -50,6 +63,6 @@ public:
 
 private:
     QString path_;
-    QByteArray bytes_;
+    Bytes bytes_;
     std::optional<JsonValue> doc_;
 };

@@ -48,17 +48,18 @@ QByteArray JsonData::readBytes(const QString &path) {
     return bytes;
 }
 
-bool JsonData::holds(const QString &path, const QByteArray &bytes) {
+bool JsonData::holds(const QString &path, std::string_view bytes) {
     QFile file(path);
-    if (openForReading(file).size() != bytes.size())
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (openForReading(file).size() != size)
         return false;
     constexpr qint64 kPiece = 1 << 20;
     QByteArray piece(static_cast<int>(kPiece), Qt::Uninitialized);
-    for (qint64 at = 0; at < bytes.size();) {
-        const qint64 got = file.read(piece.data(), std::min(kPiece, bytes.size() - at));
+    for (qint64 at = 0; at < size;) {
+        const qint64 got = file.read(piece.data(), std::min(kPiece, size - at));
         if (got < 0)
             failedReading(file);
-        if (got == 0 || std::memcmp(piece.constData(), bytes.constData() + at, size_t(got)) != 0)
+        if (got == 0 || std::memcmp(piece.constData(), bytes.data() + at, size_t(got)) != 0)
             return false; // cut short while being read, or changed
         at += got;
     }

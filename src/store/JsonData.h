@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <string>
+#include <string_view>
 
 // The two data files, read and written whole. Every failure is thrown as a StoreError with a
 // reason; the calling window decides what the user sees.
@@ -21,7 +22,7 @@ public:
     static JsonValue parseFile(const QString &path, const QByteArray &bytes);
     // Whether the file holds exactly `bytes`, compared piece by piece so that a large unchanged
     // file is never held twice. Fails as readBytes does.
-    static bool holds(const QString &path, const QByteArray &bytes);
+    static bool holds(const QString &path, std::string_view bytes);
     // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
     static void writeFile(const QString &path, const std::string &text);
 

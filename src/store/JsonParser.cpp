@@ -1,5 +1,6 @@
 #include "JsonParser.h"
 
+#include "DocumentMemory.h"
 #include "StoreError.h"
 #include "Utf8.h"
 
@@ -116,8 +117,10 @@ JsonValue parseJson(std::string_view text) {
     json::parse_options options;
     options.max_depth = kMaxJsonDepth;
     json::basic_parser<ValueBuilder> parser(options, json::storage_ptr());
-    // One arena per document: parsing and freeing a large document stay cheap.
-    parser.handler().st.reset(json::make_shared_resource<json::monotonic_resource>());
+    // One arena per document: parsing and freeing a large document stay cheap. Its first block is
+    // about the size of the text, so a large store takes few, large blocks.
+    parser.handler().st.reset(
+        json::make_shared_resource<json::monotonic_resource>(text.size(), documentBlocks()));
     json::error_code ec;
     // The whole text must be exactly one value: nothing may follow it.
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);

@@ -1,0 +1,110 @@
+// The program's own peak memory with a large store: every window operation is run once, as a user
+// would in one session, and the peak resident memory is printed after each.
+//
+//   peak_memory [FILES]          (default 100000)
+//
+// The store is generated and written by this process, and measured in a child process that holds
+// nothing but what the program holds.
+#include "AutoAnswer.h"
+#include "BenchStores.h"
+#include "DocumentMemory.h"
+#include "ProgramPaths.h"
+#include "add_window.h"
+#include "edit_file_window.h"
+#include "edit_window.h"
+#include "search_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+// The high-water mark of this process image; a child's resource usage would start from its
+// parent's.
+double peakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return peakMemoryMiB();
+}
+
+void report(const char *after) {
+    std::printf("%-34s %8.1f MiB\n", after, peakMiB());
+    std::fflush(stdout);
+}
+
+int measure(int argc, char **argv, const QString &folder, int files) {
+    keepFreedMemoryForReuse();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(argc, argv);
+    AutoAnswer answer;
+    ProgramPaths::set(folder);
+    report("started");
+    {
+        add_window tags;
+        tags.show();
+        QApplication::processEvents();
+        report("tag list dialog opened");
+        tags.pushButton_4->click();
+        report("tag list saved");
+    }
+    QString firstTag;
+    {
+        search_window search;
+        search.show();
+        QApplication::processEvents();
+        report("search window opened (file names)");
+        search.list1_clicked(search.listWidget->item(files / 2));
+        report("file name clicked");
+        search.pushButton_2->click();
+        firstTag = search.listWidget->item(0)->text();
+        search.listWidget->item(0)->setSelected(true);
+        search.list1_clicked(search.listWidget->item(0));
+        search.list1_clicked(search.listWidget->item(1));
+        search.start_search();
+        QApplication::processEvents();
+        report("tag search of 2 tags");
+    }
+    {
+        edit_window folderWindow;
+        folderWindow.label_2->setText(folder);
+        folderWindow.show();
+        folderWindow.set_tab();
+        QApplication::processEvents();
+        report("folder window rebuilt");
+        folderWindow.label_8 = QStringLiteral("新文件.txt"); // as if clicked
+        folderWindow.pushButton_2->click();
+        auto *editor = static_cast<edit_file_window *>(folderWindow.form.get());
+        editor->label_5 = QStringLiteral(",%1").arg(firstTag);
+        editor->pushButton_2->click();
+        report("editor OK");
+        folderWindow.pushButton_3->click();
+        report("published");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--measure") == 0)
+        return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    if (files <= 0) {
+        std::fprintf(stderr, "usage: peak_memory [FILES]\n");
+        return 2;
+    }
+    const QString folder = folderOf(files);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QString::fromLocal8Bit(argv[0]),
+                {QStringLiteral("--measure"), folder, QString::number(files)});
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
