@@ -252,6 +252,16 @@ Outcome searchNotices(const Windows &w) {
 }
 
 // Opens the search window from the main window, in file-name mode with the published names.
+// Runs the steps in turn and stops at the first one that does not work.
+Outcome inTurn(std::initializer_list<std::function<Outcome()>> steps) {
+    for (const auto &step : steps) {
+        const Outcome outcome = step();
+        if (outcome.kind != Outcome::Worked)
+            return outcome;
+    }
+    return Outcome();
+}
+
 Outcome openSearch(Windows &w, search_window *&window) {
     QTest::mouseClick(w.main.pushButton, Qt::LeftButton);
     window = qobject_cast<search_window *>(w.main.form.get());
@@ -264,29 +274,40 @@ Outcome openSearch(Windows &w, search_window *&window) {
         differs("names", gui::itemTexts(window->listWidget), QStringList{"x.txt", "y.txt"}));
 }
 
+// Opens the search window and enters tag mode: the tags a and b listed.
+Outcome enterTagMode(Windows &w, search_window *&window) {
+    return inTurn({
+        [&] { return openSearch(w, window); },
+        [&] {
+            QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+            return searchNotices(w);
+        },
+        [&] {
+            return agreed(
+                differs("tags", gui::itemTexts(window->listWidget), QStringList{"a", "b"}));
+        },
+    });
+}
+
 // Enters tag mode, clicks the tag a and runs the search.
 Outcome searchForA(Windows &w, search_window *&window) {
-    Outcome step = openSearch(w, window);
-    if (step.kind != Outcome::Worked)
-        return step;
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
-    step = searchNotices(w);
-    if (step.kind != Outcome::Worked)
-        return step;
-    step = agreed(differs("tags", gui::itemTexts(window->listWidget), QStringList{"a", "b"}));
-    if (step.kind != Outcome::Worked)
-        return step;
-    gui::clickItem(window->listWidget, 0);
-    step = searchNotices(w);
-    if (step.kind != Outcome::Worked)
-        return step;
-    QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
-    step = searchNotices(w);
-    if (step.kind != Outcome::Worked)
-        return step;
-    return agreed(
-        differs("selected", gui::itemTexts(window->listWidget_2), QStringList{"a"}) +
-        differs("found", gui::columnTexts(window->tableWidget), QStringList{"x.txt", "y.txt"}));
+    return inTurn({
+        [&] { return enterTagMode(w, window); },
+        [&] {
+            gui::clickItem(window->listWidget, 0);
+            return searchNotices(w);
+        },
+        [&] {
+            QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+            return searchNotices(w);
+        },
+        [&] {
+            return agreed(
+                differs("selected", gui::itemTexts(window->listWidget_2), QStringList{"a"}) +
+                differs("found", gui::columnTexts(window->tableWidget),
+                        QStringList{"x.txt", "y.txt"}));
+        },
+    });
 }
 
 // The open-path dialog the search window opened, with the stored path of y.txt; a double-click
@@ -365,9 +386,9 @@ const QList<Operation> &operations() {
                            QStringLiteral("/e/z.txt"));
         });
 
-        // The windows, driven from the main window as a user would. What they show on a sound store
-        // is tested with each window; here they only have to work, or refuse with a notice where
-        // one of the store rules they use refuses.
+        // The windows, driven from the main window as a user would. What they show on a sound
+        // store is tested with each window; here they only have to work, or refuse with a
+        // notice where one of the store rules they use refuses.
         ops << Operation{QStringLiteral("tag list dialog: open"), DataFile,
                          QStringList{"storedTags"}, false, [] {
                              Windows w;
@@ -392,8 +413,9 @@ const QList<Operation> &operations() {
                              });
                          }};
 
-        // Reading and writing the whole 200 MB store is tested by the rules, the tag list dialog
-        // and the two saves below; the other window operations skip it to keep the run short.
+        // Reading and writing the whole 200 MB store is tested by the rules, the tag list
+        // dialog and the two saves below; the other window operations skip it to keep the run
+        // short.
         ops << Operation{QStringLiteral("folder window: rebuild"),
                          DataFile,
                          QStringList{"splitListing"},
@@ -477,38 +499,35 @@ const QList<Operation> &operations() {
                          [] {
                              Windows w;
                              search_window *window = nullptr;
-                             const Outcome opened = openSearch(w, window);
-                             if (opened.kind != Outcome::Worked)
-                                 return opened;
-                             // File-name mode once more, from its button.
-                             QTest::mouseClick(window->pushButton, Qt::LeftButton);
-                             const Outcome again = searchNotices(w);
-                             if (again.kind != Outcome::Worked)
-                                 return again;
-                             return agreed(differs("names again",
-                                                   gui::itemTexts(window->listWidget),
-                                                   QStringList{"x.txt", "y.txt"}));
+                             return inTurn({
+                                 [&] { return openSearch(w, window); },
+                                 [&] {
+                                     // File-name mode once more, from its button.
+                                     QTest::mouseClick(window->pushButton, Qt::LeftButton);
+                                     return searchNotices(w);
+                                 },
+                                 [&] {
+                                     return agreed(differs("names again",
+                                                           gui::itemTexts(window->listWidget),
+                                                           QStringList{"x.txt", "y.txt"}));
+                                 },
+                             });
                          },
                          false};
-        ops << Operation{QStringLiteral("search window: tag mode"),
-                         DataFile,
-                         QStringList{"publishedNames", "storedTags"},
-                         false,
-                         [] {
-                             Windows w;
-                             search_window *window = nullptr;
-                             const Outcome opened = openSearch(w, window);
-                             if (opened.kind != Outcome::Worked)
-                                 return opened;
-                             QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
-                             const Outcome entered = searchNotices(w);
-                             if (entered.kind != Outcome::Worked)
-                                 return entered;
-                             return agreed(differs("mode", window->label_8, QStringLiteral("1")) +
-                                           differs("tags", gui::itemTexts(window->listWidget),
-                                                   QStringList{"a", "b"}));
-                         },
-                         false};
+        ops << Operation{
+            QStringLiteral("search window: tag mode"),
+            DataFile,
+            QStringList{"publishedNames", "storedTags"},
+            false,
+            [] {
+                Windows w;
+                search_window *window = nullptr;
+                return inTurn({
+                    [&] { return enterTagMode(w, window); },
+                    [&] { return agreed(differs("mode", window->label_8, QStringLiteral("1"))); },
+                });
+            },
+            false};
         ops << Operation{QStringLiteral("search window: a file's tags"),
                          DataFile,
                          QStringList{"publishedNames", "fileTags"},
@@ -516,16 +535,18 @@ const QList<Operation> &operations() {
                          [] {
                              Windows w;
                              search_window *window = nullptr;
-                             const Outcome opened = openSearch(w, window);
-                             if (opened.kind != Outcome::Worked)
-                                 return opened;
-                             gui::clickItem(window->listWidget, 1);
-                             const Outcome clicked = searchNotices(w);
-                             if (clicked.kind != Outcome::Worked)
-                                 return clicked;
-                             return agreed(differs("tags of y.txt",
-                                                   gui::columnTexts(window->tableWidget),
-                                                   QStringList{"b", "a"}));
+                             return inTurn({
+                                 [&] { return openSearch(w, window); },
+                                 [&] {
+                                     gui::clickItem(window->listWidget, 1);
+                                     return searchNotices(w);
+                                 },
+                                 [&] {
+                                     return agreed(differs("tags of y.txt",
+                                                           gui::columnTexts(window->tableWidget),
+                                                           QStringList{"b", "a"}));
+                                 },
+                             });
                          },
                          false};
         const QStringList searching{"publishedNames", "storedTags", "fileTags", "filesWithTags"};
