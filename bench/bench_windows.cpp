@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -65,12 +66,14 @@ void BM_OpenTagList(benchmark::State &state) {
 void BM_SaveTagList(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
     useStore(files);
+    std::unique_ptr<add_window> window; // closed between operations, outside the timing
     for (auto _ : state) {
         state.PauseTiming();
+        window.reset();
         resetFolderOf(files);
-        add_window window;
+        window = std::make_unique<add_window>();
         state.ResumeTiming();
-        window.pushButton_4->click();
+        window->pushButton_4->click();
     }
     finish(state);
 }
@@ -89,16 +92,26 @@ void BM_FolderRebuild(benchmark::State &state) {
     finish(state);
 }
 
+// Save in a folder window that has read nothing yet (state.range(1) == 0), or, as a user reaches
+// it, after a folder was chosen and shown, so the window holds the store already (1).
 void BM_Publish(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
+    const bool shown = state.range(1) == 1;
     useStore(files);
+    std::unique_ptr<edit_window> window; // closed between operations, outside the timing
     for (auto _ : state) {
         state.PauseTiming();
+        window.reset();
         resetFolderOf(files);
-        edit_window window;
+        window = std::make_unique<edit_window>();
+        if (shown) {
+            window->label_2->setText(listedFolderOf(files));
+            window->set_tab();
+        }
         state.ResumeTiming();
-        window.pushButton_3->click();
+        window->pushButton_3->click();
     }
+    state.SetLabel(shown ? "folder shown first" : "nothing read before");
     finish(state);
 }
 
@@ -107,16 +120,18 @@ void BM_EditorOk(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
     useStore(files);
     const GeneratedStore &store = storeOf(files);
+    std::unique_ptr<edit_file_window> editor; // closed between operations, outside the timing
     for (auto _ : state) {
         state.PauseTiming();
+        editor.reset();
         resetFolderOf(files);
-        edit_file_window editor;
-        editor.label_4 = QStringLiteral("/home/user/资料");
-        editor.label->setText(store.fileNames[files / 2]);
-        editor.label_5 =
+        editor = std::make_unique<edit_file_window>();
+        editor->label_4 = QStringLiteral("/home/user/资料");
+        editor->label->setText(store.fileNames[files / 2]);
+        editor->label_5 =
             QStringLiteral(",%1,%2,%3").arg(store.tags[0], store.tags[5], store.tags[9]);
         state.ResumeTiming();
-        editor.pushButton_2->click();
+        editor->pushButton_2->click();
     }
     finish(state);
 }
@@ -175,7 +190,9 @@ void BM_TagSearch(benchmark::State &state) {
 BENCHMARK(BM_OpenTagList) STORE_SIZES;
 BENCHMARK(BM_SaveTagList) STORE_SIZES;
 BENCHMARK(BM_FolderRebuild) STORE_SIZES;
-BENCHMARK(BM_Publish) STORE_SIZES;
+BENCHMARK(BM_Publish)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorOk) STORE_SIZES;
 BENCHMARK(BM_SearchModeEntry)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
