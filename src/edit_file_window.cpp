@@ -86,7 +86,7 @@ void edit_file_window::save() {
             // Put the tag document back as it was, byte for byte, so that the two documents never
             // disagree about this file.
             try {
-                JsonData::write_data(std::string(edit.before()));
+                JsonData::write_data(edit.before());
             } catch (const StoreError &) {
                 Notice::show(
                     this,

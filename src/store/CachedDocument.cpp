@@ -8,9 +8,14 @@ CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
 const JsonValue &CachedDocument::read() {
     QByteArray bytes;
     try {
-        if (doc_ && JsonData::holds(path_, bytes_.view()))
+        if (!doc_) {
+            bytes = JsonData::readBytes(path_);
+        } else if (std::optional<QByteArray> changed =
+                       JsonData::readIfChanged(path_, bytes_.view())) {
+            bytes = std::move(*changed);
+        } else {
             return *doc_;
-        bytes = JsonData::readBytes(path_);
+        }
         forget();
         doc_ = JsonData::parseFile(path_, bytes);
     } catch (...) {

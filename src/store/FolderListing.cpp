@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
@@ -8,7 +9,7 @@ FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
 
     // One lookup per listed name, and the members of an object lie in key order, so a found
     // member's position is its place among the keys: the cost follows the folder, not the store.
-    std::vector<std::size_t> found;
+    std::vector<std::pair<std::size_t, const QString *>> found; // position of the key, its name
     FolderSplit split;
     for (const QString &name : listing) {
         const QByteArray utf8 = name.toUtf8();
@@ -16,14 +17,15 @@ FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
         // Compared again as text: a name the file system gave with broken UTF-16 turns into
         // replacement characters in UTF-8 and must not match a key that holds them.
         if (it != files.end() && jsonq::toQString(it->key()) == name)
-            found.push_back(static_cast<std::size_t>(it - files.begin()));
+            found.emplace_back(static_cast<std::size_t>(it - files.begin()), &name);
         else
             split.untagged.append(name);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
     split.tagged.reserve(static_cast<int>(found.size()));
-    for (const std::size_t index : found)
-        split.tagged.append(jsonq::toQString(files.begin()[index].key()));
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (i == 0 || found[i].first != found[i - 1].first) // a name listed twice shows once
+            split.tagged.append(*found[i].second);
     return split;
 }

@@ -17,41 +17,32 @@ QString nativeName(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
-} // namespace
-
-namespace {
-
-QFile &openForReading(QFile &file) {
-    if (!file.exists())
-        throw StoreError(StoreError::Kind::Missing,
-                         QStringLiteral("找不到文件 %1").arg(nativeName(file.fileName())));
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(StoreError::Kind::Unreadable,
-                         QStringLiteral("无法读取文件 %1（%2）")
-                             .arg(nativeName(file.fileName()), file.errorString()));
-    return file;
-}
-
 [[noreturn]] void failedReading(const QFile &file) {
     throw StoreError(StoreError::Kind::Unreadable,
                      QStringLiteral("无法读取文件 %1（%2）")
                          .arg(nativeName(file.fileName()), file.errorString()));
 }
 
-} // namespace
+QFile &openForReading(QFile &file) {
+    if (!file.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("找不到文件 %1").arg(nativeName(file.fileName())));
+    if (!file.open(QIODevice::ReadOnly))
+        failedReading(file);
+    return file;
+}
 
-QByteArray JsonData::readBytes(const QString &path) {
-    QFile file(path);
-    QByteArray bytes = openForReading(file).readAll();
+QByteArray readRest(QFile &file) {
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         failedReading(file);
     return bytes;
 }
 
-bool JsonData::holds(const QString &path, std::string_view bytes) {
-    QFile file(path);
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (openForReading(file).size() != size)
+// Whether the file, read from its start, holds exactly `known`.
+bool sameBytes(QFile &file, std::string_view known) {
+    const qint64 size = static_cast<qint64>(known.size());
+    if (file.size() != size)
         return false;
     constexpr qint64 kPiece = 1 << 20;
     QByteArray piece(static_cast<int>(kPiece), Qt::Uninitialized);
@@ -59,12 +50,27 @@ bool JsonData::holds(const QString &path, std::string_view bytes) {
         const qint64 got = file.read(piece.data(), std::min(kPiece, size - at));
         if (got < 0)
             failedReading(file);
-        if (got == 0 || std::memcmp(piece.constData(), bytes.data() + at, size_t(got)) != 0)
+        if (got == 0 || std::memcmp(piece.constData(), known.data() + at, size_t(got)) != 0)
             return false; // cut short while being read, or changed
         at += got;
     }
-    // Grown since its size was taken: read again in full.
-    return file.read(piece.data(), 1) == 0;
+    return file.read(piece.data(), 1) == 0; // not grown since its size was taken
+}
+
+} // namespace
+
+QByteArray JsonData::readBytes(const QString &path) {
+    QFile file(path);
+    return readRest(openForReading(file));
+}
+
+std::optional<QByteArray> JsonData::readIfChanged(const QString &path, std::string_view known) {
+    QFile file(path);
+    if (sameBytes(openForReading(file), known))
+        return std::nullopt;
+    if (!file.seek(0))
+        failedReading(file);
+    return readRest(file);
 }
 
 JsonValue JsonData::readFile(const QString &path) {
@@ -79,7 +85,7 @@ JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes) {
     }
 }
 
-void JsonData::writeFile(const QString &path, const std::string &text) {
+void JsonData::writeFile(const QString &path, std::string_view text) {
     QSaveFile file(path);
     const auto fail = [&](const QString &why) {
         file.cancelWriting();
@@ -111,13 +117,13 @@ void JsonData::writeFile(const QString &path, const std::string &text) {
 JsonValue JsonData::read_data() {
     return readFile(ProgramPaths::json_path());
 }
-void JsonData::write_data(const std::string &text) {
+void JsonData::write_data(std::string_view text) {
     writeFile(ProgramPaths::json_path(), text);
 }
 JsonValue JsonData::read_path() {
     return readFile(ProgramPaths::file_path());
 }
-void JsonData::write_path(const std::string &text) {
+void JsonData::write_path(std::string_view text) {
     writeFile(ProgramPaths::file_path(), text);
 }
 

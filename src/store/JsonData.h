@@ -3,6 +3,7 @@
 #include "JsonValue.h"
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,20 +12,20 @@
 class JsonData {
 public:
     static JsonValue read_data();
-    static void write_data(const std::string &text);
+    static void write_data(std::string_view text);
     static JsonValue read_path();
-    static void write_path(const std::string &text);
+    static void write_path(std::string_view text);
 
     static JsonValue readFile(const QString &path);
     // The two halves of readFile: the file's bytes, and the document they hold (errors name the
     // file).
     static QByteArray readBytes(const QString &path);
     static JsonValue parseFile(const QString &path, const QByteArray &bytes);
-    // Whether the file holds exactly `bytes`, compared piece by piece so that a large unchanged
-    // file is never held twice. Fails as readBytes does.
-    static bool holds(const QString &path, std::string_view bytes);
+    // The file's bytes when they are not exactly `known`, nothing when they are. An unchanged file
+    // is compared piece by piece, so a large one is never held twice. Fails as readBytes does.
+    static std::optional<QByteArray> readIfChanged(const QString &path, std::string_view known);
     // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
-    static void writeFile(const QString &path, const std::string &text);
+    static void writeFile(const QString &path, std::string_view text);
 
     // The empty tag document and the empty path document in their stored form.
     static const std::string &emptyTagDocument();
