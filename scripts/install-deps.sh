@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, and only those that are
 # missing, so a machine that has them all is left alone and needs no network.
+#   install-deps.sh [--run]          the build and the tests (--run: and the interactive program)
+#   install-deps.sh --only PKG...    just these packages (the scripts' own tools)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,9 @@ packages=(
 if [ "${1:-}" = "--run" ]; then
     # What the interactive program needs beyond the build: Chinese glyphs and the desktop opener.
     packages+=(fonts-noto-cjk xdg-utils)
+elif [ "${1:-}" = "--only" ]; then
+    shift
+    packages=("$@")
 fi
 
 missing=()

@@ -12,31 +12,18 @@
 # main window's menu, reaches every window through its buttons and grabs it
 # (<skin>-<nn>-<window>.png).
 #
-# Needs the Debian packages xvfb, xauth, imagemagick and fonts-noto-cjk (installed when missing and
-# run as root) and a configured build directory whose CMakeLists adds scripts/screenshot_tool.
+# Needs the Debian packages xvfb, xauth, imagemagick and fonts-noto-cjk (installed when missing, as
+# root or through sudo) and a configured build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$(cd "${1:-build}" && pwd)
 shots=$root/docs/screenshots
 
-packages=(xvfb xauth imagemagick fonts-noto-cjk)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing Debian packages: ${missing[*]} (install them, or run this as root)" >&2
-        exit 1
-    fi
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh --only xvfb xauth imagemagick fonts-noto-cjk
 
 if ! cmake --build "$build" --target quorvel quorvel_screenshots; then
     echo "Could not build quorvel and quorvel_screenshots in $build." >&2
-    echo "The capture program needs add_subdirectory(scripts/screenshot_tool) in CMakeLists.txt." >&2
     exit 1
 fi
 
