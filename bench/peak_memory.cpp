@@ -15,26 +15,13 @@
 #include "search_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
-#include <QTextStream>
 #include <cstdio>
 
 namespace {
 
-// The high-water mark of this process image; a child's resource usage would start from its
-// parent's.
-double peakMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return peakMemoryMiB();
-}
-
 void report(const char *after) {
-    std::printf("%-34s %8.1f MiB\n", after, peakMiB());
+    std::printf("%-34s %8.1f MiB\n", after, peakMemoryMiB());
     std::fflush(stdout);
 }
 

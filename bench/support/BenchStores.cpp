@@ -30,6 +30,13 @@ void resetFolderOf(int files) {
 }
 
 double peakMemoryMiB() {
+    // The high-water mark of this process image where the system tells it: a child's resource usage
+    // starts from its parent's.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
 #ifdef Q_OS_UNIX
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
