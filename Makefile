@@ -3,27 +3,52 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Any CMake generator, e.g. GENERATOR="Ninja Multi-Config"; empty: CMake's default.
+GENERATOR ?=
+# make install PREFIX=<dir>: a portable program folder in <dir>. Without PREFIX: a user install, the
+# program folder in ~/.local/opt/quorvel and the menu entry in ~/.local/share.
+PREFIX ?=
+USER_PREFIX ?= $(HOME)/.local
 
-.PHONY: deps configure build run test bench clean
+PORTABLE_LAYOUT = -DQUORVEL_INSTALL_PROGRAM_DIR=. -DQUORVEL_INSTALL_DATA_DIR=share
+USER_LAYOUT = -DQUORVEL_INSTALL_PROGRAM_DIR=opt/quorvel -DQUORVEL_INSTALL_DATA_DIR=share
+LAYOUT_FLAGS = $(PORTABLE_LAYOUT)
+
+.PHONY: deps configure build run test bench install clean format format-check windows-check
 
 deps:
 	@bash scripts/install-deps.sh $(DEPS_FLAGS)
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(if $(GENERATOR),-G "$(GENERATOR)") -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		$(LAYOUT_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --config $(BUILD_TYPE)
 
 run: DEPS_FLAGS = --run
 run: build
 	cd $(BUILD_DIR)/bin && ./quorvel
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -C $(BUILD_TYPE)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
+install: LAYOUT_FLAGS = $(if $(PREFIX),$(PORTABLE_LAYOUT),$(USER_LAYOUT))
+install: build
+	cmake --install $(BUILD_DIR) --config $(BUILD_TYPE) --prefix "$(if $(PREFIX),$(PREFIX),$(USER_PREFIX))"
+
+# Removes the build but keeps the data files a `make run` left in the program folder.
 clean:
-	rm -rf $(BUILD_DIR)
+	@bash scripts/clean-build.sh $(BUILD_DIR)
+
+format:
+	@bash scripts/format.sh
+
+format-check:
+	@bash scripts/format.sh --check
+
+windows-check:
+	@bash scripts/windows-syntax-check.sh

@@ -2,18 +2,27 @@
 # Installs the Debian packages the build, the tests and the program need, and only those that are
 # missing, so a machine that has them all is left alone and needs no network.
 #   install-deps.sh [--run]          the build and the tests (--run: and the interactive program)
+#   install-deps.sh --ci             the build, the tests and every check of .ci/run
 #   install-deps.sh --only PKG...    just these packages (the scripts' own tools)
 set -euo pipefail
 
+# The JSON library the store is built on.
+json_packages=(libboost-json1.81-dev)
 packages=(
     build-essential cmake pkg-config
+    qt6-base-dev qt6-base-dev-tools
     qtbase5-dev qtbase5-dev-tools
-    libboost-json1.81-dev
+    "${json_packages[@]}"
     libbenchmark-dev
+    # The install test validates the desktop entry.
+    desktop-file-utils
 )
 if [ "${1:-}" = "--run" ]; then
     # What the interactive program needs beyond the build: Chinese glyphs and the desktop opener.
     packages+=(fonts-noto-cjk xdg-utils)
+elif [ "${1:-}" = "--ci" ]; then
+    # The multi-configuration build, the format check and the Windows syntax check.
+    packages+=(ninja-build clang-format g++-mingw-w64-x86-64-posix)
 elif [ "${1:-}" = "--only" ]; then
     shift
     packages=("$@")

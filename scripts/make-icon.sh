@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Rebuilds Qss/icon/tag.ico from Qss/icon/tag.svg: the SVG is rendered anew at each icon size (a
-# small icon drawn from the vector stays sharp, a scaled-down big one does not) and the renders are
-# packed into one ICO. Needs rsvg-convert (librsvg2-bin) and ImageMagick; installs them when
+# Rebuilds Qss/icon/tag.ico and Qss/icon/tag-256.png from Qss/icon/tag.svg: the SVG is rendered anew
+# at each icon size (a small icon drawn from the vector stays sharp, a scaled-down big one does not)
+# and the renders are packed into one ICO; the 256 px render is also the Linux menu's bitmap icon. Needs rsvg-convert (librsvg2-bin) and ImageMagick; installs them when
 # missing (as root or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 svg=Qss/icon/tag.svg
 ico=Qss/icon/tag.ico
+png=Qss/icon/tag-256.png
 sizes=(16 20 24 32 40 48 64 128 256)
 
 bash scripts/install-deps.sh --only librsvg2-bin imagemagick
@@ -28,4 +29,5 @@ for s in "${sizes[@]}"; do
 done
 # 256 px is stored PNG-compressed (Windows reads that); the small sizes stay plain bitmaps.
 "${im[@]}" "${renders[@]}" -background none "$ico"
-echo "Wrote $ico (${sizes[*]} px)"
+cp "$work/256.png" "$png"
+echo "Wrote $ico (${sizes[*]} px) and $png"

@@ -14,7 +14,7 @@ void TableCells::fillColumn(QTableWidget *table, int column, const QStringList &
 }
 
 void TableCells::showList(QTableWidget *table, const QStringList &texts) {
-    table->setRowCount(texts.size());
+    table->setRowCount(static_cast<int>(texts.size()));
     fillColumn(table, 0, texts);
 }
 

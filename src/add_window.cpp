@@ -63,7 +63,7 @@ void add_window::delete_mark() {
                                         "标签！")))
         return;
     QStringList current = rows();
-    const int lowest = current.lastIndexOf(label_5);
+    const auto lowest = current.lastIndexOf(label_5);
     if (lowest < 0)
         return;
     current.removeAt(lowest);

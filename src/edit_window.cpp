@@ -98,7 +98,7 @@ void edit_window::set_tab() {
     const std::optional<QStringList> names = listFolder(label_2->text());
     if (!names)
         return;
-    tableWidget->setRowCount(names->size());
+    tableWidget->setRowCount(static_cast<int>(names->size()));
     FolderSplit split;
     try {
         split = splitListing(tags_->read(), *names);

@@ -6,9 +6,12 @@
 
 int main(int argc, char *argv[]) {
     keepFreedMemoryForReuse();
-    // Before the application object exists, so the windows are not tiny on high-density screens.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Before the application object exists, so the windows are not tiny on high-density screens
+    // (Qt 6 always scales).
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
 
     ProgramPaths::set(ProgramPaths::executableFolder(argc > 0 ? argv[0] : nullptr));
     Application app(argc, argv);

@@ -65,7 +65,7 @@ void AddWindowTest::cleanup() {
 
 add_window *AddWindowTest::open(const QByteArray &data) {
     folder->writeData(data);
-    QTest::mouseClick(main->pushButton_3, Qt::LeftButton);
+    gui::click(main->pushButton_3);
     dialog = qobject_cast<add_window *>(main->form.get());
     if (dialog && !QTest::qWaitForWindowExposed(dialog))
         return nullptr;
@@ -75,7 +75,7 @@ add_window *AddWindowTest::open(const QByteArray &data) {
 void AddWindowTest::add(const QString &tag) {
     dialog->lineEdit->clear();
     gui::typeText(dialog->lineEdit, tag);
-    QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
+    gui::click(dialog->pushButton);
 }
 
 void AddWindowTest::form() {
@@ -188,7 +188,7 @@ void AddWindowTest::deletingTheClickedTag() {
     QCOMPARE(dialog->label_5, QStringLiteral("b"));
     add("d"); // b moves one row down
     boxes->answer(QMessageBox::Yes);
-    QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
+    gui::click(dialog->pushButton_2);
     QCOMPARE(boxes->count(), 1);
     QCOMPARE(boxes->last().title, QStringLiteral("警告！"));
     QCOMPARE(boxes->last().text,
@@ -199,7 +199,7 @@ void AddWindowTest::deletingTheClickedTag() {
     // Once more: the clicked tag is gone, so nothing changes and nothing is said beyond the
     // question.
     boxes->answer(QMessageBox::Yes);
-    QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
+    gui::click(dialog->pushButton_2);
     QCOMPARE(boxes->count(), 2);
     QCOMPARE(rows(), QStringList({"d", "c", "a"}));
 }
@@ -208,12 +208,12 @@ void AddWindowTest::deletingNeedsAYes() {
     QVERIFY(open(store(R"(["a", "b"])")));
     // Before any click: asked, and Yes changes nothing.
     boxes->answer(QMessageBox::Yes);
-    QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
+    gui::click(dialog->pushButton_2);
     QCOMPARE(boxes->count(), 1);
     QCOMPARE(rows(), QStringList({"b", "a"}));
     gui::clickCell(dialog->tableWidget, 0, 0);
     boxes->answer(QMessageBox::No);
-    QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
+    gui::click(dialog->pushButton_2);
     QCOMPARE(boxes->count(), 2);
     QCOMPARE(rows(), QStringList({"b", "a"}));
     // Moving the current cell with the keyboard does not change the remembered tag.
@@ -226,7 +226,7 @@ void AddWindowTest::deletingATagListedTwiceTakesTheLowerRow() {
     QVERIFY(open(store(R"(["t", "m", "t", "z"])"))); // shown z, t, m, t
     gui::clickCell(dialog->tableWidget, 1, 0);
     boxes->answer(QMessageBox::Yes);
-    QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
+    gui::click(dialog->pushButton_2);
     QCOMPARE(rows(), QStringList({"z", "t", "m"}));
 }
 
@@ -265,12 +265,12 @@ void AddWindowTest::saveStoresTheTableAndCleansTheDocument() {
     for (const QString &tag : deleted) {
         gui::clickCell(dialog->tableWidget, rows().indexOf(tag), 0);
         boxes->answer(QMessageBox::Yes);
-        QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
+        gui::click(dialog->pushButton_2);
     }
     for (const QString &tag : added)
         add(tag);
     boxes->clear();
-    QTest::mouseClick(dialog->pushButton_4, Qt::LeftButton);
+    gui::click(dialog->pushButton_4);
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存完成！")});
     QCOMPARE(folder->data(), after);
     QCOMPARE(folder->paths(), QByteArray(R"({"x": "/a/x"})"));
@@ -296,7 +296,7 @@ void AddWindowTest::failedSaveKeepsTheDialogAndTheFile() {
         QVERIFY(QFile::remove(folder->filePath("data.json")));
     else
         folder->writeData(onDisk);
-    QTest::mouseClick(dialog->pushButton_4, Qt::LeftButton);
+    gui::click(dialog->pushButton_4);
     QCOMPARE(boxes->count(), 1);
     QVERIFY2(boxes->last().text.startsWith(QStringLiteral("保存失败，标签没有保存：")),
              qPrintable(boxes->last().text));
@@ -310,7 +310,7 @@ void AddWindowTest::failedSaveKeepsTheDialogAndTheFile() {
              onDisk.isEmpty() ? QStringList() : QStringList{"data.json"});
     // Put right, the same table saves.
     folder->writeData(store(R"(["a"])"));
-    QTest::mouseClick(dialog->pushButton_4, Qt::LeftButton);
+    gui::click(dialog->pushButton_4);
     QCOMPARE(boxes->last().text, QStringLiteral("保存完成！"));
     QCOMPARE(folder->data(), store(R"(["b", "a"])"));
 }
@@ -321,12 +321,12 @@ void AddWindowTest::closeStoresNothing() {
     add("c");
     gui::clickCell(dialog->tableWidget, 1, 0);
     boxes->answer(QMessageBox::Yes);
-    QTest::mouseClick(dialog->pushButton_2, Qt::LeftButton);
-    QTest::mouseClick(dialog->pushButton_3, Qt::LeftButton);
+    gui::click(dialog->pushButton_2);
+    gui::click(dialog->pushButton_3);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(main->form.get(), dialog); // hidden, kept until the next opener
     QCOMPARE(folder->data(), data);
-    QTest::mouseClick(main->pushButton_3, Qt::LeftButton);
+    gui::click(main->pushButton_3);
     dialog = qobject_cast<add_window *>(main->form.get());
     QCOMPARE(rows(), QStringList({"b", "a"}));
 }

@@ -123,7 +123,7 @@ Operation rule(const char *name, int reads, std::function<QString()> check) {
 // Opens the tag list dialog from the main window: either it opens with the stored tags, newest on
 // top, or a notice says why not.
 Outcome openTagList(Windows &w, add_window *&dialog) {
-    QTest::mouseClick(w.main.pushButton_3, Qt::LeftButton);
+    gui::click(w.main.pushButton_3);
     dialog = qobject_cast<add_window *>(w.main.form.get());
     if (!dialog) {
         if (w.boxes.count() == 1 && w.boxes.last().title == QStringLiteral("通知"))
@@ -183,7 +183,7 @@ struct Entries {
 // Opens the folder window from the main window and chooses the folder in its chooser, which
 // rebuilds the table.
 edit_window *openFolder(Windows &w, const Entries &entries) {
-    QTest::mouseClick(w.main.pushButton_2, Qt::LeftButton);
+    gui::click(w.main.pushButton_2);
     auto *window = qobject_cast<edit_window *>(w.main.form.get());
     if (!window || !QTest::qWaitForWindowExposed(window))
         return nullptr;
@@ -197,7 +197,7 @@ edit_window *openFolder(Windows &w, const Entries &entries) {
         chooser->setDirectory(folder);
         static_cast<QDialog *>(chooser)->accept(); // QFileDialog hides it
     });
-    QTest::mouseClick(window->pushButton, Qt::LeftButton);
+    gui::click(window->pushButton);
     return window;
 }
 
@@ -229,7 +229,7 @@ Outcome openEditor(Windows &w, const Entries &entries, edit_file_window *&editor
         window->tableWidget->findItems(QStringLiteral("y.txt"), Qt::MatchExactly);
     if (!entry.isEmpty())
         gui::clickCell(window->tableWidget, entry.first()->row(), entry.first()->column());
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    gui::click(window->pushButton_2);
     editor = qobject_cast<edit_file_window *>(window->form.get());
     if (!editor || !editor->isVisible()) {
         editor = nullptr;
@@ -263,7 +263,7 @@ Outcome inTurn(std::initializer_list<std::function<Outcome()>> steps) {
 }
 
 Outcome openSearch(Windows &w, search_window *&window) {
-    QTest::mouseClick(w.main.pushButton, Qt::LeftButton);
+    gui::click(w.main.pushButton);
     window = qobject_cast<search_window *>(w.main.form.get());
     if (!window)
         return refusal(w.boxes, {QStringLiteral("请先自定义标签！")});
@@ -279,7 +279,7 @@ Outcome enterTagMode(Windows &w, search_window *&window) {
     return inTurn({
         [&] { return openSearch(w, window); },
         [&] {
-            QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+            gui::click(window->pushButton_2);
             return searchNotices(w);
         },
         [&] {
@@ -298,7 +298,7 @@ Outcome searchForA(Windows &w, search_window *&window) {
             return searchNotices(w);
         },
         [&] {
-            QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+            gui::click(window->pushButton_3);
             return searchNotices(w);
         },
         [&] {
@@ -402,7 +402,7 @@ const QList<Operation> &operations() {
                              const Outcome opened = openTagList(w, dialog);
                              if (opened.kind != Outcome::Worked)
                                  return opened;
-                             QTest::mouseClick(dialog->pushButton_4, Qt::LeftButton);
+                             gui::click(dialog->pushButton_4);
                              if (w.boxes.count() != 1)
                                  return wrong(QStringLiteral("%1 boxes").arg(w.boxes.count()));
                              if (w.boxes.last().text != QStringLiteral("保存完成！"))
@@ -437,7 +437,7 @@ const QList<Operation> &operations() {
                 if (!window || w.boxes.count() != 0)
                     return wrong(QStringLiteral("no folder window, or notices: ") +
                                  w.boxes.texts().join('|'));
-                QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+                gui::click(window->pushButton_3);
                 if (w.boxes.count() == 1 && w.boxes.last().text == QStringLiteral("数据已保存！")) {
                     if (window->isVisible())
                         return wrong(QStringLiteral("saved, but the window stays"));
@@ -475,7 +475,7 @@ const QList<Operation> &operations() {
                 gui::doubleClickCell(editor->tableWidget, 1, 0);
                 if (w.boxes.count() != 0)
                     return wrong(QStringLiteral("choosing b gave ") + w.boxes.texts().join('|'));
-                QTest::mouseClick(editor->pushButton_2, Qt::LeftButton);
+                gui::click(editor->pushButton_2);
                 if (w.boxes.count() == 1 && w.boxes.last().text == QStringLiteral("保存完毕！")) {
                     if (editor->isVisible())
                         return wrong(QStringLiteral("saved, but the editor stays"));
@@ -503,7 +503,7 @@ const QList<Operation> &operations() {
                                  [&] { return openSearch(w, window); },
                                  [&] {
                                      // File-name mode once more, from its button.
-                                     QTest::mouseClick(window->pushButton, Qt::LeftButton);
+                                     gui::click(window->pushButton);
                                      return searchNotices(w);
                                  },
                                  [&] {
@@ -601,7 +601,7 @@ const QList<Operation> &operations() {
                 dialog->lineEdit->selectAll();
                 QTest::keyClick(dialog->lineEdit, Qt::Key_Delete);
                 gui::typeText(dialog->lineEdit, real);
-                QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
+                gui::click(dialog->pushButton);
                 if (w.boxes.count() != 0)
                     return wrong(QStringLiteral("打开 gave ") + w.boxes.texts().join('|'));
                 if (!opener.waitForCalls(1))

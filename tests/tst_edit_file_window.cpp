@@ -227,7 +227,7 @@ void EditFileWindowTest::saveWritesBothDocuments() {
     QVERIFY(openEditor(name, folder));
     play(steps);
     QSignalSpy saved(editor.get(), &edit_file_window::signal);
-    QTest::mouseClick(editor->pushButton_2, Qt::LeftButton);
+    gui::click(editor->pushButton_2);
 
     QCOMPARE(program->data(), savedData);
     QCOMPARE(program->paths(), savedPaths);
@@ -284,7 +284,7 @@ void EditFileWindowTest::failedSaveKeepsTheEditor() {
         if (writeFails)
             limit = std::make_unique<FileSizeLimit>(1024);
 #endif
-        QTest::mouseClick(editor->pushButton_2, Qt::LeftButton);
+        gui::click(editor->pushButton_2);
     }
 
     QCOMPARE(boxes->count(), 1);
@@ -327,25 +327,25 @@ void EditFileWindowTest::saveRebuildsTheFolderWindowFirst() {
         chooser->setDirectory(folder.path());
         static_cast<QDialog *>(chooser)->accept(); // QFileDialog hides it
     });
-    QTest::mouseClick(window.pushButton, Qt::LeftButton);
+    gui::click(window.pushButton);
     QCOMPARE(gui::columnTexts(window.tableWidget, 0), QStringList({"b.txt", ""}));
     QCOMPARE(gui::columnTexts(window.tableWidget, 1), QStringList({"a.txt", ""}));
 
     gui::clickCell(window.tableWidget, 0, 1);
-    QTest::mouseClick(window.pushButton_2, Qt::LeftButton);
+    gui::click(window.pushButton_2);
     auto *shown = qobject_cast<edit_file_window *>(window.form.get());
     QVERIFY(shown && shown->isVisible());
     QCOMPARE(shown->label->text(), QStringLiteral("a.txt"));
     gui::doubleClickCell(shown->tableWidget, 0, 0);
     if (folderWindowClosed)
-        QTest::mouseClick(window.pushButton_4, Qt::LeftButton);
+        gui::click(window.pushButton_4);
 
     // Runs after the folder window's own handler, still inside the emission, so it sees the
     // table as it stands when the notice comes up.
     QStringList taggedAtSignal;
     connect(shown, &edit_file_window::signal, this,
             [&] { taggedAtSignal = gui::columnTexts(window.tableWidget, 0); });
-    QTest::mouseClick(shown->pushButton_2, Qt::LeftButton);
+    gui::click(shown->pushButton_2);
 
     QCOMPARE(taggedAtSignal, QStringList({"b.txt", "a.txt"}));
     QCOMPARE(boxes->texts(), QStringList{"保存完毕！"});
@@ -367,7 +367,7 @@ void EditFileWindowTest::cancelSavesNothing() {
     QVERIFY(openEditor("a", "/d"));
     QSignalSpy saved(editor.get(), &edit_file_window::signal);
     play({"L0"});
-    QTest::mouseClick(editor->pushButton_3, Qt::LeftButton);
+    gui::click(editor->pushButton_3);
     QVERIFY(!editor->isVisible());
     QCOMPARE(program->data(), data);
     QCOMPARE(program->paths(), QByteArray("{}"));
@@ -380,7 +380,7 @@ void EditFileWindowTest::openHandsTheFolderOver() {
     program->writeData(store("[]"));
     const QString folder = QStringLiteral("/home/u/My Files/标签 dir");
     QVERIFY(openEditor("a b.txt", folder));
-    QTest::mouseClick(editor->pushButton, Qt::LeftButton);
+    gui::click(editor->pushButton);
     QVERIFY(opener.waitForCalls(1));
     QCOMPARE(opener.calls(), QList<QStringList>{{QDir::toNativeSeparators(folder)}});
     QVERIFY(editor->isVisible());
@@ -391,7 +391,7 @@ void EditFileWindowTest::openFailureIsSilent() {
     FakeOpener opener(FakeOpener::Missing);
     program->writeData(store("[]"));
     QVERIFY(openEditor("a.txt", "/d"));
-    QTest::mouseClick(editor->pushButton, Qt::LeftButton);
+    gui::click(editor->pushButton);
     QTest::qWait(100);
     QVERIFY(editor->isVisible());
     QCOMPARE(boxes->count(), 0);

@@ -155,13 +155,13 @@ void EditWindowTest::choose(const QString &path) {
             static_cast<QDialog *>(chooser)->accept(); // QFileDialog hides it
         }
     });
-    QTest::mouseClick(window->pushButton, Qt::LeftButton);
+    gui::click(window->pushButton);
 }
 
 void EditWindowTest::opensFromTheMainWindow() {
     select_window main;
     main.show();
-    QTest::mouseClick(main.pushButton_2, Qt::LeftButton);
+    gui::click(main.pushButton_2);
     QPointer<edit_window> first = qobject_cast<edit_window *>(main.form.get());
     QVERIFY(first);
     QVERIFY(first->isVisible());
@@ -178,11 +178,11 @@ void EditWindowTest::opensFromTheMainWindow() {
 
     // An editor opened from the first window goes with it when the button is pressed again.
     first->label_8 = QStringLiteral("a.txt");
-    QTest::mouseClick(first->pushButton_2, Qt::LeftButton);
+    gui::click(first->pushButton_2);
     QPointer<QDialog> editor = first->form.get();
     QVERIFY(editor && editor->isVisible());
 
-    QTest::mouseClick(main.pushButton_2, Qt::LeftButton);
+    gui::click(main.pushButton_2);
     QVERIFY(!first);
     QVERIFY(!editor);
     auto *second = qobject_cast<edit_window *>(main.form.get());
@@ -340,7 +340,7 @@ void EditWindowTest::clickRemembersTheEntry() {
     choose(other);
     QCOMPARE(window->tableWidget->rowCount(), 0);
     QCOMPARE(window->label_8, clicked);
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    gui::click(window->pushButton_2);
     auto *editor = qobject_cast<edit_file_window *>(window->form.get());
     QVERIFY(editor && editor->isVisible());
     QCOMPARE(editor->label->text(), clicked);
@@ -354,7 +354,7 @@ void EditWindowTest::editActionOpensTheEditor() {
     QVERIFY(openWindow());
     choose(folder->path());
     gui::clickCell(window->tableWidget, 0, 1);
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    gui::click(window->pushButton_2);
 
     QPointer<edit_file_window> first = qobject_cast<edit_file_window *>(window->form.get());
     QVERIFY(first && first->isVisible());
@@ -365,7 +365,7 @@ void EditWindowTest::editActionOpensTheEditor() {
     QCOMPARE(gui::columnTexts(first->tableWidget), QStringList({"t", "u"}));
 
     // Each press builds a new editor and the one before goes.
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    gui::click(window->pushButton_2);
     QVERIFY(!first);
     QVERIFY(window->form && window->form->isVisible());
     QCOMPARE(boxes->count(), 0);
@@ -406,7 +406,7 @@ void EditWindowTest::editActionNotices() {
     QVERIFY(openWindow());
     choose(folder->path());
     window->label_8 = QStringLiteral("open.txt");
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    gui::click(window->pushButton_2);
     QPointer<QDialog> before = window->form.get();
     QVERIFY(before && before->isVisible());
 
@@ -415,7 +415,7 @@ void EditWindowTest::editActionNotices() {
         QVERIFY(QFile::remove(program->filePath("data.json")));
     else
         program->writeData(data);
-    QTest::mouseClick(window->pushButton_2, Qt::LeftButton);
+    gui::click(window->pushButton_2);
 
     QCOMPARE(boxes->texts(), notices);
     for (const ModalWatcher::Box &box : boxes->boxes()) {
@@ -443,7 +443,7 @@ void EditWindowTest::savePublishesAndCloses() {
         R"("mark": {"t": ["b"], "x": []}, "file": {"b": ["t"], "far": ["u", "t"]}})");
     QVERIFY(openWindow());
     choose(folder->path());
-    QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+    gui::click(window->pushButton_3);
 
     QCOMPARE(program->data(),
              QByteArray(R"({"mark_all": ["t", "u"], "file_all": ["old", "b", "far"], )"
@@ -455,8 +455,9 @@ void EditWindowTest::savePublishesAndCloses() {
     QVERIFY(!window->isVisible());
     QCOMPARE(program->paths(), QByteArray("{}"));
 
-    // Every Save appends again.
-    QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+    // Every Save appends again (the window shown once more, as a user cannot press a hidden one).
+    window->show();
+    gui::click(window->pushButton_3);
     QCOMPARE(program->data(),
              QByteArray(R"({"mark_all": ["t", "u"], "file_all": ["old", "b", "far"], )"
                         R"("mark": {"t": ["b", "b", "far", "b", "far"], "x": []}, )"
@@ -497,7 +498,7 @@ void EditWindowTest::failedSaveWritesNothing() {
         if (writeFails)
             limit = std::make_unique<FileSizeLimit>(1024);
 #endif
-        QTest::mouseClick(window->pushButton_3, Qt::LeftButton);
+        gui::click(window->pushButton_3);
     }
 
     QCOMPARE(boxes->count(), 1);
@@ -514,7 +515,7 @@ void EditWindowTest::failedSaveWritesNothing() {
 void EditWindowTest::closeSavesNothing() {
     program->writeData(store(R"({"a": ["t"]})", "[]", "[]", R"({"t": []})"));
     QVERIFY(openWindow());
-    QTest::mouseClick(window->pushButton_4, Qt::LeftButton);
+    gui::click(window->pushButton_4);
     QVERIFY(!window->isVisible());
     QCOMPARE(program->data(), store(R"({"a": ["t"]})", "[]", "[]", R"({"t": []})"));
     QCOMPARE(boxes->count(), 0);

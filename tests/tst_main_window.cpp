@@ -1,4 +1,5 @@
 // The main window: its form as the user sees it, and its child window slot.
+#include "GuiInput.h"
 #include "ModalWatcher.h"
 #include "TempProgramFolder.h"
 #include "add_window.h"
@@ -125,13 +126,13 @@ void MainWindowTest::anOpenerReplacesTheWindowBefore() {
     folder.writeData(R"({"mark_all": ["a"], "file_all": [], "mark": {}, "file": {}})");
     select_window window;
     window.show();
-    QTest::mouseClick(window.pushButton_3, Qt::LeftButton);
+    gui::click(window.pushButton_3);
     QPointer<QDialog> first = window.form.get();
     QVERIFY(first && first->isVisible());
     // Unsaved edits in the first dialog are dropped without a question.
     static_cast<add_window *>(first.data())->lineEdit->setText("b");
-    QTest::mouseClick(static_cast<add_window *>(first.data())->pushButton, Qt::LeftButton);
-    QTest::mouseClick(window.pushButton_3, Qt::LeftButton);
+    gui::click(static_cast<add_window *>(first.data())->pushButton);
+    gui::click(window.pushButton_3);
     QVERIFY(first.isNull());
     auto *second = qobject_cast<add_window *>(window.form.get());
     QVERIFY(second && second->isVisible());
@@ -144,14 +145,14 @@ void MainWindowTest::unreadableTagsKeepTheWindowBefore() {
     folder.writeData(R"({"mark_all": [], "file_all": [], "mark": {}, "file": {}})");
     select_window window;
     window.show();
-    QTest::mouseClick(window.pushButton_3, Qt::LeftButton);
+    gui::click(window.pushButton_3);
     QPointer<QDialog> before = window.form.get();
     QVERIFY(before);
 
     const QByteArray broken(R"({"mark_all": 7})");
     folder.writeData(broken);
     ModalWatcher boxes;
-    QTest::mouseClick(window.pushButton_3, Qt::LeftButton);
+    gui::click(window.pushButton_3);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("通知"));
     QVERIFY2(boxes.last().text.startsWith(QStringLiteral("无法读取标签数据：")),

@@ -14,10 +14,6 @@ namespace {
 
 const QString kFailed = QStringLiteral("打开失败！请检查路径！");
 
-void press(QPushButton *button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 } // namespace
 
 class OpenFileWindowTest : public QObject {
@@ -97,7 +93,7 @@ void OpenFileWindowTest::handsTheFieldOverUnchanged() {
     FakeOpener opener;
     const QString path = files_->path() + QLatin1Char('/') + relative;
     auto d = shownDialog(path);
-    press(d->pushButton);
+    gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
     QCOMPARE(opener.calls(), QList<QStringList>{QStringList{path}});
     QCOMPARE(watcher_->count(), 0);
@@ -114,7 +110,7 @@ void OpenFileWindowTest::handsOverWhatTheUserTyped() {
     const QString typed = files_->path() + QStringLiteral("//sub folder/../文件 一.doc");
     gui::typeText(d->lineEdit, typed);
     QCOMPARE(d->lineEdit->text(), typed);
-    press(d->pushButton);
+    gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
     QCOMPARE(opener.calls(), QList<QStringList>{QStringList{typed}});
     QCOMPARE(watcher_->count(), 0);
@@ -124,8 +120,8 @@ void OpenFileWindowTest::pressingTwiceOpensTwice() {
     FakeOpener opener;
     const QString path = files_->filePath(QStringLiteral("my file.txt"));
     auto d = shownDialog(path);
-    press(d->pushButton);
-    press(d->pushButton);
+    gui::click(d->pushButton);
+    gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(2));
     QCOMPARE(opener.calls(), (QList<QStringList>{QStringList{path}, QStringList{path}}));
     QVERIFY(d->isVisible());
@@ -147,7 +143,7 @@ void OpenFileWindowTest::refusesBeforeTheHandOver() {
     field.replace(QStringLiteral("<dir>"), files_->path());
     FakeOpener opener;
     auto d = shownDialog(field);
-    press(d->pushButton);
+    gui::click(d->pushButton);
     QCOMPARE(watcher_->texts(), QStringList{kFailed});
     QCOMPARE(watcher_->last().title, QStringLiteral("通知"));
     QCOMPARE(watcher_->last().parent, static_cast<QWidget *>(d.get()));
@@ -161,12 +157,12 @@ void OpenFileWindowTest::reportsAFailedStart() {
     FakeOpener opener(FakeOpener::Missing);
     const QString path = files_->filePath(QStringLiteral("my file.txt"));
     auto d = shownDialog(path);
-    press(d->pushButton);
+    gui::click(d->pushButton);
     QCOMPARE(watcher_->texts(), QStringList{kFailed});
     QCOMPARE(watcher_->last().parent, static_cast<QWidget *>(d.get()));
     QVERIFY(d->isVisible());
     QCOMPARE(d->lineEdit->text(), path);
-    press(d->pushButton); // tries again
+    gui::click(d->pushButton); // tries again
     QCOMPARE(watcher_->texts(), (QStringList{kFailed, kFailed}));
 }
 
@@ -174,7 +170,7 @@ void OpenFileWindowTest::cancelOnlyHides() {
     FakeOpener opener;
     auto d = shownDialog(files_->filePath(QStringLiteral("plain.txt")));
     QPointer<openfile_window> alive = d.get();
-    press(d->pushButton_2);
+    gui::click(d->pushButton_2);
     settle();
     QVERIFY(alive);
     QVERIFY(!d->isVisible());

@@ -28,10 +28,6 @@ const QByteArray kFresh = R"({"mark_all": [], "file_all": [], "mark": {}, "file"
 const QString kNoResult = QStringLiteral("未搜索到满足要求的文件！");
 const QString kError = QStringLiteral("出错了！");
 
-void click(QPushButton *button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 int rowOf(const QListWidget *list, const QString &text) {
     for (int row = 0; row < list->count(); ++row)
         if (list->item(row)->text() == text)
@@ -115,7 +111,7 @@ private slots:
 private:
     // A search window on the current files, shown.
     std::unique_ptr<search_window> shownWindow();
-    void tagMode(search_window &w) { click(w.pushButton_2); }
+    void tagMode(search_window &w) { gui::click(w.pushButton_2); }
     void search(search_window &w, const QStringList &tags);
 
     std::unique_ptr<TempProgramFolder> folder_;
@@ -146,7 +142,7 @@ std::unique_ptr<search_window> SearchWindowTest::shownWindow() {
 void SearchWindowTest::search(search_window &w, const QStringList &tags) {
     for (const QString &tag : tags)
         clickEntry(w.listWidget, tag);
-    click(w.pushButton_3);
+    gui::click(w.pushButton_3);
 }
 
 void SearchWindowTest::opensInFileNameMode() {
@@ -197,7 +193,7 @@ void SearchWindowTest::modeEntries() {
     QVERIFY(w->listWidget_2->count() > 0);
 
     folder_->writeData(R"({"mark_all": ["new tag", "A"], "file_all": ["new.txt"], "file": {}})");
-    click(toTagMode ? w->pushButton_2 : w->pushButton);
+    gui::click(toTagMode ? w->pushButton_2 : w->pushButton);
 
     QCOMPARE(w->label_8, toTagMode ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(w->label_3->text(),
@@ -223,7 +219,7 @@ void SearchWindowTest::freshDocument() {
     QCOMPARE(w->listWidget->count(), 0);
     tagMode(*w);
     QCOMPARE(w->listWidget->count(), 0);
-    click(w->pushButton_3);
+    gui::click(w->pushButton_3);
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList{kNoResult});
     QCOMPARE(headerText(w->tableWidget), QStringLiteral("搜索结果"));
     QVERIFY(allCentred(w->tableWidget));
@@ -352,7 +348,7 @@ void SearchWindowTest::searchReplacesTheWholeTable() {
     search(*w, {"D"});
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList{kNoResult});
     doubleClickEntry(w->listWidget_2, QStringLiteral("D"));
-    click(w->pushButton_3);
+    gui::click(w->pushButton_3);
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList({"b c.txt", "abc.txt"}));
 }
 
@@ -361,7 +357,7 @@ void SearchWindowTest::clearKeepsBlankRows() {
     tagMode(*w);
     search(*w, {"A"});
     QCOMPARE(w->tableWidget->rowCount(), 3);
-    click(w->pushButton_4);
+    gui::click(w->pushButton_4);
     QCOMPARE(w->tableWidget->rowCount(), 3);
     QVERIFY(allBlank(w->tableWidget));
     QCOMPARE(w->listWidget_2->count(), 0);
@@ -456,7 +452,7 @@ void SearchWindowTest::doubleClickFailures() {
             search(*w, {"D"});
         } else if (scenario == "blank after clear") {
             search(*w, {"A"});
-            click(w->pushButton_4);
+            gui::click(w->pushButton_4);
         } else if (scenario == "blank after mode entry") {
             search(*w, {"A"});
             tagMode(*w);
@@ -520,13 +516,13 @@ void SearchWindowTest::unreadableTagDocument() {
         folder_->writeData(document);
 
     if (operation == "file-name mode")
-        click(w->pushButton);
+        gui::click(w->pushButton);
     else if (operation == "tag mode")
-        click(w->pushButton_2);
+        gui::click(w->pushButton_2);
     else if (operation == "click")
         clickEntry(w->listWidget, QStringLiteral("B"));
     else
-        click(w->pushButton_3);
+        gui::click(w->pushButton_3);
 
     QCOMPARE(watcher_->count(), 1);
     const QString prefix = QStringLiteral("无法读取标签数据：");
@@ -560,7 +556,7 @@ void SearchWindowTest::unreadableTagDocument() {
     // Once the document is sound again, the window works as before.
     folder_->writeData(kData);
     watcher_->clear();
-    click(w->pushButton_2);
+    gui::click(w->pushButton_2);
     search(*w, {"C"});
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList({"b c.txt", "abc.txt"}));
     QCOMPARE(watcher_->count(), 0);
@@ -569,10 +565,10 @@ void SearchWindowTest::unreadableTagDocument() {
 void SearchWindowTest::mainWindowOpensTheSearchWindow() {
     select_window main;
     main.show();
-    click(main.pushButton_3); // the tag list dialog
+    gui::click(main.pushButton_3); // the tag list dialog
     QPointer<QDialog> tagList = main.form.get();
     QVERIFY(tagList);
-    click(main.pushButton);
+    gui::click(main.pushButton);
     QVERIFY(!tagList);
     auto *first = qobject_cast<search_window *>(main.form.get());
     QVERIFY(first);
@@ -584,7 +580,7 @@ void SearchWindowTest::mainWindowOpensTheSearchWindow() {
 
     // A new search window replaces the old one and whatever that had opened.
     QPointer<search_window> old = first;
-    click(main.pushButton);
+    gui::click(main.pushButton);
     QVERIFY(!old);
     QVERIFY(!dialog);
     QVERIFY(qobject_cast<search_window *>(main.form.get()));
@@ -603,7 +599,7 @@ void SearchWindowTest::mainWindowRefusesAnUnreadableDocument() {
     QFETCH(QByteArray, document);
     select_window main;
     main.show();
-    click(main.pushButton);
+    gui::click(main.pushButton);
     QPointer<QDialog> before = main.form.get();
     QVERIFY(before);
 
@@ -611,7 +607,7 @@ void SearchWindowTest::mainWindowRefusesAnUnreadableDocument() {
         QVERIFY(QFile::remove(folder_->filePath("data.json")));
     else
         folder_->writeData(document);
-    click(main.pushButton);
+    gui::click(main.pushButton);
 
     QCOMPARE(watcher_->texts(), QStringList{QStringLiteral("请先自定义标签！")});
     QCOMPARE(watcher_->last().parent, static_cast<QWidget *>(&main));

@@ -1,6 +1,7 @@
 // The skin menu on the real application: the Application object and the main window as start-up
 // builds them, in a temporary program folder holding the deployed White sheet and icon.
 #include "Application.h"
+#include "GuiInput.h"
 #include "ModalWatcher.h"
 #include "SkinSheets.h"
 #include "Startup.h"
@@ -252,10 +253,10 @@ void SkinsTest::skinReachesEveryWindow() {
     if (!dark)
         choose(QStringLiteral("action2")); // so that White has something to replace
     if (openedFirst)
-        QTest::mouseClick(main_->pushButton_3, Qt::LeftButton);
+        gui::click(main_->pushButton_3);
     choose(action);
     if (!openedFirst)
-        QTest::mouseClick(main_->pushButton_3, Qt::LeftButton);
+        gui::click(main_->pushButton_3);
 
     auto *dialog = qobject_cast<add_window *>(main_->form.get());
     QVERIFY(dialog);
@@ -346,7 +347,7 @@ void SkinsTest::sheetsCoverEveryWidgetOfEveryWindow() {
     auto warnings = std::make_unique<SheetWarnings>();
     choose(action);
 
-    QTest::mouseClick(main_->pushButton_3, Qt::LeftButton);
+    gui::click(main_->pushButton_3);
     std::unique_ptr<QDialog> tagList = std::move(main_->form);
 
     auto folder = std::make_unique<edit_window>();

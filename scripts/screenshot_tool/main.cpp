@@ -267,8 +267,10 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     // As the program starts: high-density attributes first, then the paths, then the application.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     ProgramPaths::set(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     const QString sample = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     const QDir output(QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath());

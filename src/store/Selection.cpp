@@ -10,8 +10,8 @@ QStringList rawParts(const QString &text) {
 
 QStringList parseSelection(const QString &text) {
     QStringList parts;
-    for (const QStringRef &part : text.splitRef(comma)) {
-        const QStringRef trimmed = part.trimmed();
+    for (const QStringView part : QStringView(text).split(comma)) {
+        const QStringView trimmed = part.trimmed();
         if (!trimmed.isEmpty())
             parts.append(trimmed.toString());
     }

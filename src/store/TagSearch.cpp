@@ -70,7 +70,7 @@ QStringList withTagSelected(QStringList selected, const QString &text) {
 }
 
 QStringList withTagUnselected(QStringList selected, const QString &text) {
-    const int first = selected.indexOf(text);
+    const auto first = selected.indexOf(text);
     if (first >= 0)
         selected.removeAt(first);
     return selected;

@@ -21,6 +21,25 @@ QPoint itemCentre(QListWidget *list, int row) {
 
 } // namespace
 
+bool click(QAbstractButton *button, const char *file, int line) {
+    if (!button) {
+        QTest::qFail("cannot click a button that does not exist", file, line);
+        return false;
+    }
+    const char *state = !button->isVisible()   ? "hidden"
+                        : !button->isEnabled() ? "disabled"
+                                               : nullptr;
+    if (state) {
+        const QString message =
+            QStringLiteral("cannot click %1 (\"%2\"): it is %3")
+                .arg(button->objectName(), button->text(), QLatin1String(state));
+        QTest::qFail(message.toUtf8().constData(), file, line);
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
 void typeText(QWidget *widget, const QString &text) {
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
 }
