@@ -11,6 +11,14 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(Q_OS_WIN)
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString nativeName(const QString &path) {
@@ -55,6 +63,30 @@ bool sameBytes(QFile &file, std::string_view known) {
         at += got;
     }
     return file.read(piece.data(), 1) == 0; // not grown since its size was taken
+}
+
+// Puts the written bytes on the disk itself: QSaveFile::commit() syncs too but ignores a failure,
+// and would then put a file in place whose content the disk never took (ENOSPC, EIO). Empty when
+// the bytes are on the disk, the system's reason otherwise.
+QString syncToDisk(int fd) {
+#if defined(Q_OS_WIN)
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle))
+        return QString();
+    return QStringLiteral("写入磁盘失败，错误代码 %1").arg(GetLastError());
+#else
+    int result;
+    do {
+#if defined(Q_OS_LINUX)
+        result = ::fdatasync(fd);
+#else
+        result = ::fsync(fd);
+#endif
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
+#endif
 }
 
 } // namespace
@@ -110,6 +142,10 @@ void JsonData::writeFile(const QString &path, std::string_view text) {
     // reported as done; nothing is buffered now, so this only guards that.
     if (!file.flush())
         fail(file.errorString());
+    const QString unsynced = syncToDisk(file.handle());
+    if (!unsynced.isEmpty())
+        fail(unsynced);
+    // A failed rename leaves the old file in place and removes the new one.
     if (!file.commit())
         fail(file.errorString());
 }
