@@ -12,6 +12,9 @@
 #include <cstring>
 
 #if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX // std::min below, not the macro
+#endif
 #include <io.h>
 #include <windows.h>
 #else
