@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -92,6 +93,22 @@ QString syncToDisk(int fd) {
 #endif
 }
 
+// The rename that put a new file in place lasts through a power cut only once the folder's entry is
+// on the disk too. The new content is in place and whole already, and a failure here can at worst
+// bring the old file back whole after a crash, so it is not reported.
+void syncFolder(const QString &folder) {
+#if defined(Q_OS_UNIX)
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(folder); // a folder cannot be flushed there; the rename is left to the system
+#endif
+}
+
 } // namespace
 
 QByteArray JsonData::readBytes(const QString &path) {
@@ -151,6 +168,7 @@ void JsonData::writeFile(const QString &path, std::string_view text) {
     // A failed rename leaves the old file in place and removes the new one.
     if (!file.commit())
         fail(file.errorString());
+    syncFolder(QFileInfo(path).absolutePath());
 }
 
 JsonValue JsonData::read_data() {

@@ -92,10 +92,16 @@ QByteArray contentOf(int fd) {
     return bytes;
 }
 
-// Zero when the flush may go through; otherwise it has failed with errno set.
+bool isRegularFile(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Zero when the flush may go through; otherwise it has failed with errno set. Only files have a
+// content to judge: a folder's flush (after a rename) always goes through.
 int injectedFlushFailure(int fd) {
     Faults &f = faults();
-    if (!f.flushRule)
+    if (!f.flushRule || !isRegularFile(fd))
         return 0;
     const int error = f.flushRule(contentOf(fd));
     if (error == 0)
