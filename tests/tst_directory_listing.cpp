@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <string>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -125,24 +129,33 @@ void DirectoryListingTest::lists() {
         QCOMPARE(sorted(*got), sorted(names));
 }
 
-// The name is listed, so the folder window shows it, but as nothing a stored name could equal:
-// its undecodable byte becomes a replacement character.
+// The name is listed, so the folder window shows it, and in a form no stored name equals unless
+// it spells the same: on Linux the undecodable byte becomes a replacement character, on Windows
+// the lone surrogate stays (FolderListing compares it again as text).
 void DirectoryListingTest::aNameInNoValidEncodingStaysApart() {
-#ifndef Q_OS_LINUX
-    QSKIP("names of raw bytes are made on Linux");
-#else
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(create(dir.path(), {QByteArray("bad\xff.txt"), "good.txt"}));
+    QVERIFY(create(dir.path(), {"good.txt"}));
+#if defined(Q_OS_LINUX)
+    QVERIFY(create(dir.path(), {QByteArray("bad\xff.txt")}));
+    const QChar stands = QChar::ReplacementCharacter;
+#elif defined(Q_OS_WIN)
+    const std::wstring name = dir.path().toStdWString() + L"/bad" + wchar_t(0xd800) + L".txt";
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(file != INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const QChar stands(0xd800);
+#else
+    QSKIP("names in no valid encoding are made on Linux and Windows");
+    const QChar stands;
+#endif
     const std::optional<QStringList> got = listDirectory(dir.path());
     QVERIFY(got);
     QCOMPARE(got->size(), 2);
     QVERIFY(got->contains(QStringLiteral("good.txt")));
     const QString bad = got->at(got->indexOf(QStringLiteral("good.txt")) == 0 ? 1 : 0);
-    QVERIFY2(bad.startsWith(QLatin1String("bad")) && bad.endsWith(QLatin1String(".txt")),
-             qPrintable(bad));
-    QVERIFY2(bad.contains(QChar::ReplacementCharacter), qPrintable(bad));
-#endif
+    QCOMPARE(bad, QStringLiteral("bad") + stands + QStringLiteral(".txt"));
 }
 
 QTEST_GUILESS_MAIN(DirectoryListingTest)
