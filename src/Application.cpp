@@ -3,11 +3,16 @@
 #include "CommonHelper.h"
 #include "ProgramPaths.h"
 #include "SkinSheets.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
 void Application::_slot_setStyle() {
+    SlotGuard::run(nullptr, [this] { switchSkin(); });
+}
+
+void Application::switchSkin() {
     // All three sheets are fetched before the look changes. An unreadable White sheet leaves the
     // plain look for White and does not stand in the way of the other two.
     QString white;

@@ -10,4 +10,7 @@ public:
 public slots:
     // The skin menu's slot: the sender's object name after "action" picks the sheet.
     void _slot_setStyle();
+
+private:
+    void switchSkin();
 };

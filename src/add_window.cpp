@@ -2,6 +2,7 @@
 
 #include "Notice.h"
 #include "ProgramPaths.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
 #include "TableCells.h"
 #include "TagList.h"
@@ -36,49 +37,58 @@ void add_window::search() {
 }
 
 void add_window::save_table() {
-    const QString tag = lineEdit->text();
-    if (!tag.contains(QLatin1Char(' ')) && !tag.isEmpty()) {
-        const QStringList current = rows();
-        if (!current.contains(tag))
-            showRows(QStringList{tag} + current);
-        else
+    SlotGuard::run(this, [this] {
+        const TagAddition added = addTag(rows(), lineEdit->text());
+        switch (added.result) {
+        case TagAddition::Result::Added:
+            showRows(added.rows);
+            break;
+        case TagAddition::Result::AlreadyListed:
             Notice::show(this, QStringLiteral("标签已存在！"));
+            break;
+        case TagAddition::Result::HoldsSpace:
+            Notice::show(this, QStringLiteral("标签不能含有空格！"));
+            break;
+        case TagAddition::Result::Empty:
+            Notice::show(this, QStringLiteral("请输入标签！"));
+            return; // the field is already empty
+        }
         lineEdit->clear();
-    } else if (tag.contains(QLatin1Char(' '))) {
-        Notice::show(this, QStringLiteral("标签不能含有空格！"));
-        lineEdit->clear();
-    } else {
-        Notice::show(this, QStringLiteral("请输入标签！"));
-    }
+    });
 }
 
 void add_window::click(const QModelIndex &index) {
-    if (const QTableWidgetItem *item = tableWidget->item(index.row(), index.column()))
-        label_5 = item->text();
+    SlotGuard::run(this, [&] {
+        if (const QTableWidgetItem *item = tableWidget->item(index.row(), index.column()))
+            label_5 = item->text();
+    });
 }
 
 void add_window::delete_mark() {
-    if (!Notice::confirm(this,
-                         QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件将会失去此"
-                                        "标签！")))
-        return;
-    QStringList current = rows();
-    const auto lowest = current.lastIndexOf(label_5);
-    if (lowest < 0)
-        return;
-    current.removeAt(lowest);
-    showRows(current);
+    SlotGuard::run(this, [this] {
+        if (!Notice::confirm(this, QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件"
+                                                  "将会失去此标签！")))
+            return;
+        QStringList current = rows();
+        const auto lowest = current.lastIndexOf(label_5);
+        if (lowest < 0)
+            return;
+        current.removeAt(lowest);
+        showRows(current);
+    });
 }
 
 void add_window::save_to_json() {
-    try {
-        const QStringList table = rows();
-        tags_.change([&](JsonValue &doc) { saveTagList(doc, table); });
-    } catch (const StoreError &e) {
-        // Nothing was stored: the dialog stays open with the user's table so they can retry.
-        Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));
-        return;
-    }
-    Notice::show(this, QStringLiteral("保存完成！"));
-    close();
+    SlotGuard::run(this, [this] {
+        try {
+            const QStringList table = rows();
+            tags_.change([&](JsonValue &doc) { saveTagList(doc, table); });
+        } catch (const StoreError &e) {
+            // Nothing was stored: the dialog stays open with the user's table so they can retry.
+            Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));
+            return;
+        }
+        Notice::show(this, QStringLiteral("保存完成！"));
+        close();
+    });
 }

@@ -16,13 +16,14 @@ public:
     QString label_5;
 
 public slots:
-    void search();
     void save_table();
     void click(const QModelIndex &index);
     void delete_mark();
     void save_to_json();
 
 private:
+    // Fills the table from the stored tags, newest on top. Throws StoreError.
+    void search();
     QStringList rows() const;
     void showRows(const QStringList &tags);
 

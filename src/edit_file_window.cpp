@@ -1,13 +1,12 @@
 #include "edit_file_window.h"
 
-#include "FileTags.h"
-#include "JsonData.h"
+#include "FileTagSave.h"
 #include "Notice.h"
 #include "PathOpener.h"
 #include "ProgramPaths.h"
 #include "Selection.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
-#include "StoreText.h"
 #include "TableCells.h"
 #include "TagList.h"
 
@@ -44,67 +43,59 @@ void edit_file_window::showSelection() {
 }
 
 void edit_file_window::tab1_double_clicked(const QModelIndex &index) {
-    const QTableWidgetItem *item = tableWidget->item(index.row(), index.column());
-    if (!item) {
-        Notice::show(this, QStringLiteral("出错啦！"));
-        return;
-    }
-    const QString tag = item->text();
-    if (alreadyChosen(label_5, tag)) {
-        Notice::show(this, QStringLiteral("已经选择过该标签啦！"));
-        return;
-    }
-    label_5 = withTag(label_5, tag);
-    showSelection();
+    SlotGuard::run(this, [&] {
+        const QTableWidgetItem *item = tableWidget->item(index.row(), index.column());
+        if (!item) {
+            Notice::show(this, QStringLiteral("出错啦！"));
+            return;
+        }
+        const QString tag = item->text();
+        if (alreadyChosen(label_5, tag)) {
+            Notice::show(this, QStringLiteral("已经选择过该标签啦！"));
+            return;
+        }
+        label_5 = withTag(label_5, tag);
+        showSelection();
+    });
 }
 
 void edit_file_window::tab2_double_clicked(const QModelIndex &index) {
-    const QTableWidgetItem *item = tableWidget_2->item(index.row(), index.column());
-    if (!item) {
-        Notice::show(this, QStringLiteral("出错啦！"));
-        return;
-    }
-    label_5 = withoutTag(label_5, item->text());
-    showSelection();
+    SlotGuard::run(this, [&] {
+        const QTableWidgetItem *item = tableWidget_2->item(index.row(), index.column());
+        if (!item) {
+            Notice::show(this, QStringLiteral("出错啦！"));
+            return;
+        }
+        label_5 = withoutTag(label_5, item->text());
+        showSelection();
+    });
 }
 
 void edit_file_window::save() {
-    const QStringList tags = TableCells::columnTexts(tableWidget_2);
-    const QString name = label->text();
-    try {
-        // Both documents are read and changed before either is written, so a broken one stops the
-        // save with nothing stored.
-        CachedDocument::Edit edit(*tags_);
-        JsonValue paths = JsonData::read_path();
-        setFileTags(edit.doc(), name, tags);
-        recordPath(paths, name, label_4);
-        const std::string pathText = storeText(paths);
-        edit.write();
-        try {
-            JsonData::write_path(pathText);
-        } catch (const StoreError &e) {
-            // Put the tag document back as it was, byte for byte, so that the two documents never
-            // disagree about this file.
-            try {
-                JsonData::write_data(edit.before());
-            } catch (const StoreError &) {
-                Notice::show(
-                    this,
-                    QStringLiteral("保存失败，路径没有记录，但标签已经改动：%1").arg(e.reason()));
-                return;
-            }
-            throw;
+    SlotGuard::run(this, [this] {
+        const FileTagSaveOutcome outcome =
+            saveFileTags(*tags_, label->text(), label_4, TableCells::columnTexts(tableWidget_2));
+        switch (outcome.result) {
+        case FileTagSaveOutcome::Result::Saved:
+            break;
+        case FileTagSaveOutcome::Result::NothingSaved:
+            Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(outcome.reason));
+            return;
+        case FileTagSaveOutcome::Result::TagsOnly:
+            // The tag document did change: the folder window must show it as stored.
+            emit signal(QStringLiteral("1"));
+            Notice::show(
+                this,
+                QStringLiteral("保存失败，路径没有记录，但标签已经改动：%1").arg(outcome.reason));
+            return;
         }
-    } catch (const StoreError &e) {
-        Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));
-        return;
-    }
-    emit signal(QStringLiteral("1"));
-    Notice::show(this, QStringLiteral("保存完毕！"));
-    close();
+        emit signal(QStringLiteral("1"));
+        Notice::show(this, QStringLiteral("保存完毕！"));
+        close();
+    });
 }
 
 void edit_file_window::open() {
     // Whether the browser started is not reported: the editor simply stays open.
-    PathOpener::open(QDir::toNativeSeparators(label_4));
+    SlotGuard::run(this, [this] { PathOpener::open(QDir::toNativeSeparators(label_4)); });
 }

@@ -27,7 +27,6 @@ signals:
     void signal(const QString &a);
 
 public slots:
-    void show_mark();
     void tab1_double_clicked(const QModelIndex &index);
     void tab2_double_clicked(const QModelIndex &index);
     void save();
@@ -36,6 +35,8 @@ public slots:
     void open() override;
 
 private:
+    // Fills the left table from the defined tags. Throws StoreError after its notice.
+    void show_mark();
     void showSelection();
 
     // Read when the editor is built, changed by OK.

@@ -1,67 +1,23 @@
 #include "edit_window.h"
 
+#include "DirectoryListing.h"
 #include "FolderListing.h"
 #include "Notice.h"
 #include "ProgramPaths.h"
 #include "Publish.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
 #include "TableCells.h"
 #include "edit_file_window.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <optional>
-
-#ifdef Q_OS_WIN
-#include <filesystem>
-#include <system_error>
-#else
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#endif
 
 namespace {
 
 const QStringList &headerLabels() {
     static const QStringList labels{QStringLiteral("已标记文件"), QStringLiteral("未标记文件")};
     return labels;
-}
-
-// Every entry of the folder, files and subfolders alike, hidden ones included, without "." and
-// "..", in the order the platform yields them. Nothing when the folder cannot be listed to the end.
-// Only names are read (no entry is examined), so a folder of 100 000 entries lists quickly.
-std::optional<QStringList> listFolder(const QString &folder) {
-    if (folder.isEmpty())
-        return std::nullopt;
-    QStringList names;
-#ifdef Q_OS_WIN
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(fs::path(folder.toStdWString()), error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error))
-        names.append(QString::fromStdWString(it->path().filename().native()));
-    if (error)
-        return std::nullopt;
-#else
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return std::nullopt;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = readdir(dir);
-        if (!entry)
-            break;
-        const char *name = entry->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-            names.append(QFile::decodeName(name));
-    }
-    const bool complete = errno == 0;
-    closedir(dir);
-    if (!complete)
-        return std::nullopt;
-#endif
-    return names;
 }
 
 } // namespace
@@ -83,19 +39,25 @@ edit_window::edit_window() : tags_(std::make_shared<CachedDocument>(ProgramPaths
 edit_window::~edit_window() = default;
 
 void edit_window::get_path() {
-    const QString shown = label_2->text();
-    const QString start = folderChosen_ && !shown.isEmpty() ? shown : ProgramPaths::curpath();
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选取文件夹"), start);
-    label_2->setText(chosen);
-    folderChosen_ = true;
-    set_tab();
+    SlotGuard::run(this, [this] {
+        const QString shown = label_2->text();
+        const QString start = folderChosen_ && !shown.isEmpty() ? shown : ProgramPaths::curpath();
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("选取文件夹"), start);
+        label_2->setText(chosen);
+        folderChosen_ = true;
+        rebuildTable();
+    });
 }
 
 void edit_window::set_tab() {
+    SlotGuard::run(this, [this] { rebuildTable(); });
+}
+
+void edit_window::rebuildTable() {
     tableWidget->clear();
     tableWidget->setHorizontalHeaderLabels(headerLabels());
-    const std::optional<QStringList> names = listFolder(label_2->text());
+    const std::optional<QStringList> names = listDirectory(label_2->text());
     if (!names)
         return;
     tableWidget->setRowCount(static_cast<int>(names->size()));
@@ -110,46 +72,54 @@ void edit_window::set_tab() {
 }
 
 void edit_window::click(const QModelIndex &index) {
-    if (const QTableWidgetItem *item = tableWidget->item(index.row(), index.column()))
-        label_8 = item->text();
+    SlotGuard::run(this, [&] {
+        if (const QTableWidgetItem *item = tableWidget->item(index.row(), index.column()))
+            label_8 = item->text();
+    });
 }
 
 void edit_window::save() {
-    try {
-        tags_->change(publishFiles);
-    } catch (const StoreError &e) {
-        // Nothing was written; the window stays so the user can retry once the store is mended.
-        Notice::show(this, QStringLiteral("保存失败，数据没有保存：%1").arg(e.reason()));
-        return;
-    }
-    Notice::show(this, QStringLiteral("数据已保存！"));
-    close();
+    SlotGuard::run(this, [this] {
+        try {
+            tags_->change(publishFiles);
+        } catch (const StoreError &e) {
+            // Nothing was written; the window stays so the user can retry once the store is mended.
+            Notice::show(this, QStringLiteral("保存失败，数据没有保存：%1").arg(e.reason()));
+            return;
+        }
+        Notice::show(this, QStringLiteral("数据已保存！"));
+        close();
+    });
 }
 
 void edit_window::edit_mark() {
-    const QString name = label_8;
-    const QString folder = label_2->text();
-    std::unique_ptr<edit_file_window> editor;
-    try {
-        editor = std::make_unique<edit_file_window>(tags_);
-    } catch (const std::exception &) {
-        Notice::show(this, QStringLiteral("出错了！如果没自定义标签请先自定义标签！"));
-        return;
-    }
-    edit_file_window *shown = editor.get();
-    // Replacing the slot closes the editor opened before, whether or not an entry is chosen.
-    form = std::move(editor);
-    if (name.isEmpty()) {
-        Notice::show(this, QStringLiteral("请选择要编辑的文件哟！"));
-        return;
-    }
-    shown->label_4 = folder;
-    shown->label->setText(name);
-    connect(shown, &edit_file_window::signal, this, &edit_window::sign);
-    shown->show();
+    SlotGuard::run(this, [this] {
+        const QString name = label_8;
+        const QString folder = label_2->text();
+        std::unique_ptr<edit_file_window> editor;
+        try {
+            editor = std::make_unique<edit_file_window>(tags_);
+        } catch (const StoreError &) {
+            Notice::show(this, QStringLiteral("出错了！如果没自定义标签请先自定义标签！"));
+            return;
+        }
+        edit_file_window *shown = editor.get();
+        // Replacing the slot closes the editor opened before, whether or not an entry is chosen.
+        form = std::move(editor);
+        if (name.isEmpty()) {
+            Notice::show(this, QStringLiteral("请选择要编辑的文件哟！"));
+            return;
+        }
+        shown->label_4 = folder;
+        shown->label->setText(name);
+        connect(shown, &edit_file_window::signal, this, &edit_window::sign);
+        shown->show();
+    });
 }
 
 void edit_window::sign(const QString &a) {
-    if (a == QLatin1String("1"))
-        set_tab();
+    SlotGuard::run(this, [&] {
+        if (a == QLatin1String("1"))
+            rebuildTable();
+    });
 }

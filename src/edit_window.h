@@ -30,6 +30,8 @@ public slots:
     void sign(const QString &a);
 
 private:
+    void rebuildTable();
+
     // Whether label_2 holds a folder the chooser returned (rather than the placeholder or "").
     bool folderChosen_ = false;
     // Read at every rebuild; shared with the editor opened from here.

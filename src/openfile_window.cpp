@@ -2,6 +2,7 @@
 
 #include "Notice.h"
 #include "PathOpener.h"
+#include "SlotGuard.h"
 
 #include <QFileInfo>
 
@@ -12,10 +13,12 @@ openfile_window::openfile_window() {
 }
 
 void openfile_window::open_file() {
-    // Handed over exactly as the user left it: separators and spaces as typed.
-    const QString path = lineEdit->text();
-    // The browser would open some default folder for an empty argument and report a missing path
-    // only in its own window, if at all; the user must learn that this path is wrong.
-    if (path.isEmpty() || !QFileInfo::exists(path) || !PathOpener::open(path))
-        Notice::show(this, QStringLiteral("打开失败！请检查路径！"));
+    SlotGuard::run(this, [this] {
+        // Handed over exactly as the user left it: separators and spaces as typed.
+        const QString path = lineEdit->text();
+        // The browser would open some default folder for an empty argument and report a missing
+        // path only in its own window, if at all; the user must learn that this path is wrong.
+        if (path.isEmpty() || !QFileInfo::exists(path) || !PathOpener::open(path))
+            Notice::show(this, QStringLiteral("打开失败！请检查路径！"));
+    });
 }

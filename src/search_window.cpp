@@ -3,6 +3,7 @@
 #include "JsonData.h"
 #include "Notice.h"
 #include "ProgramPaths.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
 #include "TableCells.h"
 #include "TagList.h"
@@ -52,7 +53,7 @@ void search_window::notifyUnreadable(const StoreError &e) {
 
 void search_window::enterMode(Mode mode) {
     const bool tags = mode == Mode::Tags;
-    clear_search();
+    clearResults();
     label_8 = tags ? QStringLiteral("1") : QStringLiteral("0");
     label_3->setText(tags ? QStringLiteral("标签名筛选模式") : QStringLiteral("文件名筛选模式"));
     listWidget->clear();
@@ -68,11 +69,13 @@ void search_window::enterMode(Mode mode) {
 }
 
 void search_window::enterModeOrNotify(Mode mode) {
-    try {
-        enterMode(mode);
-    } catch (const StoreError &e) {
-        notifyUnreadable(e);
-    }
+    SlotGuard::run(this, [&] {
+        try {
+            enterMode(mode);
+        } catch (const StoreError &e) {
+            notifyUnreadable(e);
+        }
+    });
 }
 
 void search_window::search_by_filename() {
@@ -84,65 +87,79 @@ void search_window::search_by_markname() {
 }
 
 void search_window::list1_clicked(QListWidgetItem *item) {
-    const QString text = item->text();
-    const QStringList selected = listTexts(listWidget_2);
-    const QStringList now = withTagSelected(selected, text);
-    if (now.size() > selected.size())
-        listWidget_2->addItem(now.last());
+    SlotGuard::run(this, [&] {
+        const QString text = item->text();
+        const QStringList selected = listTexts(listWidget_2);
+        const QStringList now = withTagSelected(selected, text);
+        if (now.size() > selected.size())
+            listWidget_2->addItem(now.last());
 
-    try {
-        const std::optional<QStringList> tags = fileTags(tags_.read(), text);
-        if (tags)
-            TableCells::showList(tableWidget, *tags);
-    } catch (const StoreError &e) {
-        notifyUnreadable(e);
-        return;
-    }
-    tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
+        try {
+            const std::optional<QStringList> tags = fileTags(tags_.read(), text);
+            if (tags)
+                TableCells::showList(tableWidget, *tags);
+        } catch (const StoreError &e) {
+            notifyUnreadable(e);
+            return;
+        }
+        tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
+    });
 }
 
 void search_window::list2_doubleclicked(QListWidgetItem *item) {
-    const QStringList remaining = withTagUnselected(listTexts(listWidget_2), item->text());
-    // `item` belongs to the list being emptied: nothing of it is used past this point.
-    listWidget_2->clear();
-    listWidget_2->addItems(remaining);
+    SlotGuard::run(this, [&] {
+        const QStringList remaining = withTagUnselected(listTexts(listWidget_2), item->text());
+        // `item` belongs to the list being emptied: nothing of it is used past this point.
+        listWidget_2->clear();
+        listWidget_2->addItems(remaining);
+    });
 }
 
 void search_window::start_search() {
-    QStringList found;
-    try {
-        found = filesWithTags(tags_.read(), listTexts(listWidget_2));
-    } catch (const StoreError &e) {
-        notifyUnreadable(e);
-        return;
-    }
-    tableWidget->clearContents();
-    tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
-    if (found.isEmpty())
-        found << QStringLiteral("未搜索到满足要求的文件！");
-    TableCells::showList(tableWidget, found);
+    SlotGuard::run(this, [this] {
+        QStringList found;
+        try {
+            found = filesWithTags(tags_.read(), listTexts(listWidget_2));
+        } catch (const StoreError &e) {
+            notifyUnreadable(e);
+            return;
+        }
+        tableWidget->clearContents();
+        tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
+        if (found.isEmpty())
+            found << QStringLiteral("未搜索到满足要求的文件！");
+        TableCells::showList(tableWidget, found);
+    });
 }
 
 void search_window::clear_search() {
+    SlotGuard::run(this, [this] { clearResults(); });
+}
+
+void search_window::clearResults() {
     tableWidget->clearContents();
     listWidget_2->clear();
 }
 
 void search_window::list1_doubleclicked(QListWidgetItem *item) {
-    if (label_8 != QLatin1String("0"))
-        return;
-    showOpenDialog(item->text());
+    SlotGuard::run(this, [&] {
+        if (label_8 != QLatin1String("0"))
+            return;
+        showOpenDialog(item->text());
+    });
 }
 
 void search_window::tab_double_clicked(const QModelIndex &index) {
-    if (label_8 != QLatin1String("1"))
-        return;
-    const QTableWidgetItem *cell = tableWidget->item(index.row(), index.column());
-    if (!cell) {
-        Notice::show(this, QStringLiteral("出错了！"));
-        return;
-    }
-    showOpenDialog(cell->text());
+    SlotGuard::run(this, [&] {
+        if (label_8 != QLatin1String("1"))
+            return;
+        const QTableWidgetItem *cell = tableWidget->item(index.row(), index.column());
+        if (!cell) {
+            Notice::show(this, QStringLiteral("出错了！"));
+            return;
+        }
+        showOpenDialog(cell->text());
+    });
 }
 
 void search_window::showOpenDialog(const QString &name) {

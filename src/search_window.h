@@ -43,6 +43,8 @@ private:
     // switch, so the window is always in a consistent mode.
     void enterMode(Mode mode);
     void enterModeOrNotify(Mode mode);
+    // Blanks the result table (its rows stay) and empties the selected list.
+    void clearResults();
     void showOpenDialog(const QString &name);
     void notifyUnreadable(const StoreError &e);
 

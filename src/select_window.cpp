@@ -1,6 +1,7 @@
 #include "select_window.h"
 
 #include "Notice.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
 #include "add_window.h"
 #include "edit_window.h"
@@ -16,30 +17,36 @@ select_window::select_window() {
 select_window::~select_window() = default;
 
 void select_window::add_show() {
-    std::unique_ptr<QDialog> window;
-    try {
-        window = std::make_unique<add_window>();
-    } catch (const StoreError &e) {
-        Notice::show(this, QStringLiteral("无法读取标签数据：%1").arg(e.reason()));
-        return;
-    }
-    form = std::move(window);
-    form->show();
+    SlotGuard::run(this, [this] {
+        std::unique_ptr<QDialog> window;
+        try {
+            window = std::make_unique<add_window>();
+        } catch (const StoreError &e) {
+            Notice::show(this, QStringLiteral("无法读取标签数据：%1").arg(e.reason()));
+            return;
+        }
+        form = std::move(window);
+        form->show();
+    });
 }
 
 void select_window::edit_show() {
-    form = std::make_unique<edit_window>();
-    form->show();
+    SlotGuard::run(this, [this] {
+        form = std::make_unique<edit_window>();
+        form->show();
+    });
 }
 
 void select_window::search_show() {
-    std::unique_ptr<QDialog> window;
-    try {
-        window = std::make_unique<search_window>();
-    } catch (const std::exception &) {
-        Notice::show(this, QStringLiteral("请先自定义标签！"));
-        return;
-    }
-    form = std::move(window);
-    form->show();
+    SlotGuard::run(this, [this] {
+        std::unique_ptr<QDialog> window;
+        try {
+            window = std::make_unique<search_window>();
+        } catch (const StoreError &) {
+            Notice::show(this, QStringLiteral("请先自定义标签！"));
+            return;
+        }
+        form = std::move(window);
+        form->show();
+    });
 }

@@ -92,6 +92,16 @@ void FolderRulesTest::splitsAListing_data() {
         << QByteArray("{\"file\": {\".hidden\": [], \"\xe6\x96\x87\xe6\xa1\xa3\": []}}")
         << QStringList{"文档", ".hidden", "文"} << QStringList{".hidden", "文档"}
         << QStringList{"文"};
+    // A name the file system gave with broken UTF-16 (a lone surrogate) turns into something else
+    // in UTF-8; the key that something else spells is not that name.
+    const QString broken = QString(QChar(0xd800)) + QStringLiteral(".txt");
+    QTest::newRow("a name with broken UTF-16 matches no key")
+        << "{\"file\": {\"" + broken.toUtf8() + "\": []}}" << QStringList{broken, "a"}
+        << QStringList{} << QStringList{broken, "a"};
+    QTest::newRow("a replacement character is a character like any other")
+        << QByteArray(R"({"file": {"\ufffd.txt": []}})")
+        << QStringList{QStringLiteral("\ufffd.txt")} << QStringList{QStringLiteral("\ufffd.txt")}
+        << QStringList{};
     QTest::newRow("the lists of file are not looked at")
         << QByteArray(R"({"file": {"a": 3, "b": {"x": 1}}})") << QStringList{"b", "a", "c"}
         << QStringList{"a", "b"} << QStringList{"c"};

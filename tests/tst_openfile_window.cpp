@@ -26,6 +26,8 @@ private slots:
     void handsTheFieldOverUnchanged_data();
     void handsTheFieldOverUnchanged();
     void handsOverWhatTheUserTyped();
+    void aLeadingDashIsNoOption_data();
+    void aLeadingDashIsNoOption();
     void pressingTwiceOpensTwice();
     void refusesBeforeTheHandOver_data();
     void refusesBeforeTheHandOver();
@@ -113,6 +115,37 @@ void OpenFileWindowTest::handsOverWhatTheUserTyped() {
     gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
     QCOMPARE(opener.calls(), QList<QStringList>{QStringList{typed}});
+    QCOMPARE(watcher_->count(), 0);
+}
+
+// A path that begins with "-" would be read as an option of the opener; "./" in front names the
+// same file and is no option.
+void OpenFileWindowTest::aLeadingDashIsNoOption_data() {
+    QTest::addColumn<QString>("field"); // relative to the temporary folder, the current one
+    QTest::addColumn<QString>("handed");
+    QTest::newRow("named like an option") << "-plain.txt"
+                                          << "./-plain.txt";
+    QTest::newRow("named like a long option") << "--help"
+                                              << "./--help";
+    QTest::newRow("a dash inside the name") << "a-b.txt"
+                                            << "a-b.txt";
+}
+
+void OpenFileWindowTest::aLeadingDashIsNoOption() {
+    QFETCH(QString, field);
+    QFETCH(QString, handed);
+    QFile file(files_->filePath(field));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    struct CurrentFolder {
+        QString before = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(before); }
+    } restore;
+    QVERIFY(QDir::setCurrent(files_->path()));
+    FakeOpener opener;
+    auto d = shownDialog(field);
+    press(d->pushButton);
+    QVERIFY(opener.waitForCalls(1));
+    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{handed}});
     QCOMPARE(watcher_->count(), 0);
 }
 

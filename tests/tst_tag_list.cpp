@@ -17,6 +17,8 @@ QByteArray saved(const QByteArray &doc, const QStringList &rows) {
 }
 } // namespace
 
+Q_DECLARE_METATYPE(TagAddition::Result)
+
 class TagListTest : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +27,8 @@ private slots:
     void save();
     void badShapeLeavesTheDocument_data();
     void badShapeLeavesTheDocument();
+    void addsATypedTag_data();
+    void addsATypedTag();
 };
 
 void TagListTest::storedTagsInOrder() {
@@ -118,4 +122,43 @@ void TagListTest::badShapeLeavesTheDocument() {
 }
 
 QTEST_APPLESS_MAIN(TagListTest)
+void TagListTest::addsATypedTag_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TagAddition::Result>("result");
+    QTest::addColumn<QStringList>("after"); // the new rows when added
+
+    using R = TagAddition::Result;
+    const QStringList rows{"c", "b", "a"};
+    QTest::newRow("a new tag goes on top")
+        << rows << "d" << R::Added << QStringList{"d", "c", "b", "a"};
+    QTest::newRow("into an empty list") << QStringList{} << "t" << R::Added << QStringList{"t"};
+    QTest::newRow("listed already") << rows << "b" << R::AlreadyListed << QStringList{};
+    QTest::newRow("letter case makes another tag")
+        << QStringList{"Tag"} << "tag" << R::Added << QStringList{"tag", "Tag"};
+    QTest::newRow("empty") << rows << "" << R::Empty << QStringList{};
+    QTest::newRow("a space inside") << rows << "a b" << R::HoldsSpace << QStringList{};
+    QTest::newRow("a space at the end of a listed tag")
+        << rows << "a " << R::HoldsSpace << QStringList{};
+    QTest::newRow("blanks alone hold a space before they are empty")
+        << rows << "   " << R::HoldsSpace << QStringList{};
+    QTest::newRow("an ideographic space is no space, kept as typed")
+        << rows << QStringLiteral("\u3000x\u3000") << R::Added
+        << QStringList{QStringLiteral("\u3000x\u3000"), "c", "b", "a"};
+    QTest::newRow("a tab is no space")
+        << rows << "x\ty" << R::Added << QStringList{"x\ty", "c", "b", "a"};
+    QTest::newRow("a comma is accepted")
+        << rows << ",x," << R::Added << QStringList{",x,", "c", "b", "a"};
+}
+
+void TagListTest::addsATypedTag() {
+    QFETCH(QStringList, rows);
+    QFETCH(QString, text);
+    QFETCH(TagAddition::Result, result);
+    QFETCH(QStringList, after);
+    const TagAddition added = addTag(rows, text);
+    QCOMPARE(added.result, result);
+    QCOMPARE(added.rows, after);
+}
+
 #include "tst_tag_list.moc"

@@ -11,6 +11,18 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX // std::min below, not the macro
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString nativeName(const QString &path) {
@@ -55,6 +67,46 @@ bool sameBytes(QFile &file, std::string_view known) {
         at += got;
     }
     return file.read(piece.data(), 1) == 0; // not grown since its size was taken
+}
+
+// Puts the written bytes on the disk itself: QSaveFile::commit() syncs too but ignores a failure,
+// and would then put a file in place whose content the disk never took (ENOSPC, EIO). Empty when
+// the bytes are on the disk, the system's reason otherwise.
+QString syncToDisk(int fd) {
+#if defined(Q_OS_WIN)
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle))
+        return QString();
+    return QStringLiteral("写入磁盘失败，错误代码 %1").arg(GetLastError());
+#else
+    int result;
+    do {
+#if defined(Q_OS_LINUX)
+        result = ::fdatasync(fd);
+#else
+        result = ::fsync(fd);
+#endif
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
+#endif
+}
+
+// The rename that put a new file in place lasts through a power cut only once the folder's entry is
+// on the disk too. The new content is in place and whole already, and a failure here can at worst
+// bring the old file back whole after a crash, so it is not reported.
+void syncFolder(const QString &folder) {
+#if defined(Q_OS_UNIX)
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(folder); // a folder cannot be flushed there; the rename is left to the system
+#endif
 }
 
 } // namespace
@@ -110,8 +162,13 @@ void JsonData::writeFile(const QString &path, std::string_view text) {
     // reported as done; nothing is buffered now, so this only guards that.
     if (!file.flush())
         fail(file.errorString());
+    const QString unsynced = syncToDisk(file.handle());
+    if (!unsynced.isEmpty())
+        fail(unsynced);
+    // A failed rename leaves the old file in place and removes the new one.
     if (!file.commit())
         fail(file.errorString());
+    syncFolder(QFileInfo(path).absolutePath());
 }
 
 JsonValue JsonData::read_data() {

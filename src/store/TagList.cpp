@@ -63,3 +63,14 @@ void saveTagList(JsonValue &doc, const QStringList &rows) {
         }
     }
 }
+
+TagAddition addTag(const QStringList &rows, const QString &text) {
+    using Result = TagAddition::Result;
+    if (text.contains(QLatin1Char(' ')))
+        return {Result::HoldsSpace, {}};
+    if (text.isEmpty())
+        return {Result::Empty, {}};
+    if (rows.contains(text))
+        return {Result::AlreadyListed, {}};
+    return {Result::Added, QStringList{text} + rows};
+}

@@ -11,3 +11,18 @@ QStringList storedTags(const JsonValue &doc);
 // `rows` lacks out of the document: its `mark` entry goes, and each file's list loses its first
 // occurrence. Checks the whole shape first, so a BadShape leaves the document as it was.
 void saveTagList(JsonValue &doc, const QStringList &rows);
+
+// The tag list dialog's add button: the typed text checked against the working list.
+struct TagAddition {
+    enum class Result {
+        Added,         // `rows` holds the text on top of the former rows
+        HoldsSpace,    // the text holds U+0020 (tested first, so blanks alone land here)
+        Empty,         // nothing typed
+        AlreadyListed, // a row holds exactly this text
+    };
+    Result result = Result::Added;
+    QStringList rows; // the new working list, when Added
+};
+
+// Only U+0020 counts as a space; the text is taken untrimmed and compared exactly.
+TagAddition addTag(const QStringList &rows, const QString &text);
