@@ -143,7 +143,7 @@ void OpenFileWindowTest::aLeadingDashIsNoOption() {
     QVERIFY(QDir::setCurrent(files_->path()));
     FakeOpener opener;
     auto d = shownDialog(field);
-    press(d->pushButton);
+    gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
     QCOMPARE(opener.calls(), QList<QStringList>{QStringList{handed}});
     QCOMPARE(watcher_->count(), 0);
