@@ -8,7 +8,6 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools
-    libboost-json1.81-dev
     libbenchmark-dev
 )
 if [ "${1:-}" = "--run" ]; then
