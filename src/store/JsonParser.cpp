@@ -55,7 +55,11 @@ std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
 // (a path) is not looked for.
 enum class Role { Key, Element, Value };
 
-// The strings of one parse by their bytes in the text, each decoded once and held once.
+// The strings of one parse by their bytes in the text. A string met again is shared rather than
+// decoded and held again when it is one of those met lately with the same hash (the tags, which
+// repeat all through `file`) or follows, in the order first met, the last one found (the keys of
+// `file`, which come in the order of the names of `file_all`). Both lookups stay in the cache: a
+// table of every string would cost a random access to memory for each.
 class StringTable {
     struct Entry {
         const unsigned char *raw;
@@ -64,46 +68,26 @@ class StringTable {
     };
 
 public:
-    StringTable() : slots_(1024, 0) {}
-
-    // The string held for these bytes, made by `decode` when there is none yet.
+    // The string held for these bytes, made by `decode` when none is found.
     template <typename Decode>
     QString intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
-        // Keys of `file` mostly come in the order of `file_all`, whose names were read before:
-        // the entry after the last one found is tried first, which costs no random access.
         std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
         const std::size_t next = cursor + 1;
         if (next < entries_.size() && matches(entries_[next], raw, length)) {
             cursor = next;
             return entries_[next].value;
         }
-        const std::uint64_t hash = hashBytes(raw, length);
-        // The strings met lately by their hash: tags repeat all through `file`, and this small
-        // table stays in the cache where the whole one does not.
-        std::uint32_t &recent = recent_[std::size_t(hash >> 52) & (kRecent - 1)];
-        if (recent != 0 && matches(entries_[recent - 1], raw, length)) {
-            cursor = recent - 1;
-            return entries_[recent - 1].value;
-        }
-        const std::uint64_t tag = hash & ~std::uint64_t(0xFFFFFFFF);
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = std::size_t(hash) & mask;
-        for (; slots_[i] != 0; i = (i + 1) & mask) {
-            if ((slots_[i] & ~std::uint64_t(0xFFFFFFFF)) != tag)
-                continue;
-            const std::size_t at = std::size_t(slots_[i] & 0xFFFFFFFF) - 1;
-            if (matches(entries_[at], raw, length)) {
-                cursor = at;
-                recent = std::uint32_t(at + 1);
-                return entries_[at].value;
-            }
+        Recent &recent = recent_[std::size_t(hashBytes(raw, length) >> 50) & (kRecent - 1)];
+        // The length is checked first, so a new string mostly reads no entry at all.
+        if (recent.entry != 0 && recent.length == length &&
+            matches(entries_[recent.entry - 1], raw, length)) {
+            cursor = recent.entry - 1;
+            return entries_[cursor].value;
         }
         entries_.push_back(Entry{raw, length, decode()});
-        slots_[i] = tag | entries_.size();
         cursor = entries_.size() - 1;
-        recent = std::uint32_t(entries_.size());
-        if (entries_.size() * 2 > slots_.size())
-            grow();
+        recent =
+            Recent{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(length)};
         return entries_.back().value;
     }
 
@@ -112,21 +96,12 @@ private:
         return e.length == length && std::memcmp(e.raw, raw, length) == 0;
     }
 
-    void grow() {
-        slots_.assign(slots_.size() * 2, 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = 0; at < entries_.size(); ++at) {
-            const std::uint64_t hash = hashBytes(entries_[at].raw, entries_[at].length);
-            std::size_t i = std::size_t(hash) & mask;
-            while (slots_[i] != 0)
-                i = (i + 1) & mask;
-            slots_[i] = (hash & ~std::uint64_t(0xFFFFFFFF)) | (at + 1);
-        }
-    }
-
-    static constexpr std::size_t kRecent = 4096;
-    std::vector<std::uint64_t> slots_; // high half of the hash, entry + 1; 0 for an empty slot
-    std::vector<std::uint32_t> recent_ = std::vector<std::uint32_t>(kRecent, 0); // entry + 1
+    struct Recent {
+        std::uint32_t entry;  // + 1; 0 for none
+        std::uint32_t length; // of its bytes, cut to 32 bits
+    };
+    static constexpr std::size_t kRecent = 16384;
+    std::vector<Recent> recent_ = std::vector<Recent>(kRecent, Recent{0, 0});
     std::vector<Entry> entries_;
     std::size_t cursors_[2] = {std::size_t(-1), std::size_t(-1)};
 };
