@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -24,6 +27,29 @@ void BM_ParseTags(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(parseJson(text));
     setCounters(state, text.size());
+}
+
+// The memory one parsed tag document holds: the heap in use with the document minus without it.
+double heapInUseMiB() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
+void BM_ParsedTagsMemory(benchmark::State &state) {
+    const std::string &text = storeOf(static_cast<int>(state.range(0))).data;
+    double held = 0;
+    for (auto _ : state) {
+        const double before = heapInUseMiB();
+        const auto doc = parseJson(text);
+        held = heapInUseMiB() - before;
+        benchmark::DoNotOptimize(&doc);
+    }
+    setCounters(state, text.size());
+    state.counters["doc_MiB"] = held;
 }
 
 void BM_ParsePaths(benchmark::State &state) {
@@ -90,6 +116,7 @@ void BM_SaveTagList(benchmark::State &state) {
 #define STORE_SIZES                                                                                \
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ParseTags) STORE_SIZES;
+BENCHMARK(BM_ParsedTagsMemory) STORE_SIZES;
 BENCHMARK(BM_ParsePaths) STORE_SIZES;
 BENCHMARK(BM_ReadTagsFile) STORE_SIZES;
 BENCHMARK(BM_CachedReadTags) STORE_SIZES;

@@ -1,14 +1,15 @@
 // Feeds arbitrary bytes to the store's reader, writes back what it accepts and checks that the
 // stored form reads back as the same value and rewrites to the same bytes. Accepted documents also
 // go through the rules the windows apply to them, which must fail cleanly or succeed, never crash.
+#include "FileTags.h"
 #include "JsonParser.h"
+#include "Publish.h"
 #include "StoreError.h"
 #include "StoreText.h"
 #include "TagList.h"
 #include "TagSearch.h"
 #include "Utf8.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,47 +23,6 @@ namespace {
     std::fprintf(stderr, "\n*** %s\ninput (%zu bytes)\ndetail: %.*s\n", what, input.size(),
                  static_cast<int>(detail.size() > 2000 ? 2000 : detail.size()), detail.data());
     std::abort();
-}
-
-// Exact sameness: member order, number kinds and the bits of every double (the sign of zero too).
-bool same(const JsonValue &a, const JsonValue &b) {
-    if (a.kind() != b.kind())
-        return false;
-    switch (a.kind()) {
-    case json::kind::null:
-        return true;
-    case json::kind::bool_:
-        return a.get_bool() == b.get_bool();
-    case json::kind::int64:
-        return a.get_int64() == b.get_int64();
-    case json::kind::uint64:
-        return a.get_uint64() == b.get_uint64();
-    case json::kind::double_: {
-        const double x = a.get_double(), y = b.get_double();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case json::kind::string:
-        return a.get_string() == b.get_string();
-    case json::kind::array: {
-        const json::array &x = a.get_array(), &y = b.get_array();
-        if (x.size() != y.size())
-            return false;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (!same(x[i], y[i]))
-                return false;
-        return true;
-    }
-    case json::kind::object: {
-        const json::object &x = a.get_object(), &y = b.get_object();
-        if (x.size() != y.size())
-            return false;
-        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
-            if (i->key() != j->key() || !same(i->value(), j->value()))
-                return false;
-        return true;
-    }
-    }
-    return false;
 }
 
 bool isBlank(std::string_view text) {
@@ -87,7 +47,7 @@ void checkStoredForm(const JsonValue &value, std::string_view input) {
     } catch (const StoreError &e) {
         fail("the stored form does not read back", input, stored);
     }
-    if (!same(again, value))
+    if (!(again == value)) // exact: member order, every UTF-16 unit, each number's text
         fail("the stored form reads back as another value", input, stored);
     if (storeText(again) != stored)
         fail("writing is not idempotent", input, stored);
@@ -110,13 +70,21 @@ void applyRules(const JsonValue &doc, std::string_view input) {
     mayRefuse([&] { filesWithTags(doc, {}); }, input);
     mayRefuse([&] { filesWithTags(doc, {QStringLiteral("a"), QStringLiteral("b")}); }, input);
     mayRefuse([&] { storedPath(doc, QStringLiteral("a")); }, input);
-    mayRefuse(
-        [&] {
-            JsonValue changed = doc;
-            saveTagList(changed, {QStringLiteral("b")});
-            checkStoredForm(changed, input);
-        },
-        input);
+    // Each changing rule on its own copy; what it leaves must be written and read back exactly.
+    const auto change = [&](auto &&rule) {
+        mayRefuse(
+            [&] {
+                JsonValue changed = doc;
+                rule(changed);
+                checkStoredForm(changed, input);
+            },
+            input);
+    };
+    change([](JsonValue &v) { saveTagList(v, {QStringLiteral("b")}); });
+    change([](JsonValue &v) { saveTagList(v, storedTags(v)); });
+    change([](JsonValue &v) { publishFiles(v); });
+    change([](JsonValue &v) { setFileTags(v, QStringLiteral("a"), {QStringLiteral("b")}); });
+    change([](JsonValue &v) { recordPath(v, QString(QChar(0xD800)), QStringLiteral("/f")); });
 }
 
 } // namespace

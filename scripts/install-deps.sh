@@ -6,13 +6,10 @@
 #   install-deps.sh --only PKG...    just these packages (the scripts' own tools)
 set -euo pipefail
 
-# The JSON library the store is built on.
-json_packages=(libboost-json1.81-dev)
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools
     qtbase5-dev qtbase5-dev-tools
-    "${json_packages[@]}"
     libbenchmark-dev
     # The install test validates the desktop entry.
     desktop-file-utils

@@ -42,14 +42,13 @@ for v in "${versions[@]}"; do
         "$uic" --tr "$tr" --include FormTr.h "$ui" -o "$forms/ui_$name.h"
     done
 
-    # Qt's folders as system headers: the warnings are about our code, not Qt's. /usr/include goes
-    # after MinGW's own folders, for Boost only.
+    # Qt's folders as system headers: the warnings are about our code, not Qt's.
     flags=(-std=c++17 -fsyntax-only -DUNICODE -D_UNICODE
         -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_FOREACH
         -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wconversion -Werror
         -I"$root/src" -I"$root/src/store" -I"$forms"
         -isystem "$qt_include" -isystem "$qt_include/QtCore" -isystem "$qt_include/QtGui"
-        -isystem "$qt_include/QtWidgets" -idirafter /usr/include)
+        -isystem "$qt_include/QtWidgets")
     echo "Windows syntax check with Qt $v: ${#sources[@]} sources"
     if ! printf '%s\0' "${sources[@]}" |
         xargs -0 -n 1 -P "${JOBS:-2}" bash -c '"$0" "$@" || { echo "FAILED: ${*: -1}" >&2; exit 1; }' \

@@ -35,6 +35,8 @@ private slots:
     void saveStoresTheTableAndCleansTheDocument();
     void failedSaveKeepsTheDialogAndTheFile_data();
     void failedSaveKeepsTheDialogAndTheFile();
+    void saveWithoutRemovalLeavesMarkAndFileAlone_data();
+    void saveWithoutRemovalLeavesMarkAndFileAlone();
     void closeStoresNothing();
 
 private:
@@ -280,11 +282,12 @@ void AddWindowTest::saveStoresTheTableAndCleansTheDocument() {
 void AddWindowTest::failedSaveKeepsTheDialogAndTheFile_data() {
     QTest::addColumn<QByteArray>("onDisk"); // what data.json holds when Save is pressed
     QTest::newRow("not JSON any more") << QByteArray(R"({"mark_all": [)");
-    QTest::newRow("mark missing") << QByteArray(R"({"mark_all": ["a"], "file": {}})");
+    // "z" is stored but not in the table: the save removes it, and needs `mark` and `file`.
+    QTest::newRow("mark missing") << QByteArray(R"({"mark_all": ["a", "z"], "file": {}})");
     QTest::newRow("file an array")
-        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": [], "file_all": []})");
+        << QByteArray(R"({"mark_all": ["a", "z"], "mark": {}, "file": [], "file_all": []})");
     QTest::newRow("a file's list is a number")
-        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"x": 1}, "file_all": []})");
+        << QByteArray(R"({"mark_all": ["a", "z"], "mark": {}, "file": {"x": 1}, "file_all": []})");
     QTest::newRow("gone") << QByteArray();
 }
 
@@ -313,6 +316,25 @@ void AddWindowTest::failedSaveKeepsTheDialogAndTheFile() {
     gui::click(dialog->pushButton_4);
     QCOMPARE(boxes->last().text, QStringLiteral("保存完成！"));
     QCOMPARE(folder->data(), store(R"(["b", "a"])"));
+}
+
+void AddWindowTest::saveWithoutRemovalLeavesMarkAndFileAlone_data() {
+    QTest::addColumn<QByteArray>("rest"); // the members after `mark_all` on disk
+    QTest::newRow("mark missing") << QByteArray(R"("file": {})");
+    QTest::newRow("file an array") << QByteArray(R"("mark": {}, "file": [], "file_all": [])");
+    QTest::newRow("a file's list is a number")
+        << QByteArray(R"("mark": {}, "file": {"x": 1}, "file_all": [])");
+    QTest::newRow("neither mark nor file") << QByteArray(R"("file_all": ["\ud800"])");
+}
+
+void AddWindowTest::saveWithoutRemovalLeavesMarkAndFileAlone() {
+    QFETCH(QByteArray, rest);
+    QVERIFY(open(R"({"mark_all": ["a"], )" + rest + "}"));
+    add("b");
+    QTest::mouseClick(dialog->pushButton_4, Qt::LeftButton);
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->last().text, QStringLiteral("保存完成！"));
+    QCOMPARE(folder->data(), R"({"mark_all": ["b", "a"], )" + rest + "}");
 }
 
 void AddWindowTest::closeStoresNothing() {

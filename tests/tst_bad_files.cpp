@@ -97,6 +97,15 @@ struct Windows {
     }
 };
 
+// The names in `file_all`; entries that are no names, which a Save keeps as they are, left out.
+QStringList namesIn(const JsonValue &doc) {
+    QStringList names;
+    for (const JsonValue &v : doc.object().value(QStringLiteral("file_all"))->array())
+        if (v.isString())
+            names << v.string();
+    return names;
+}
+
 struct Operation {
     QString name;
     int reads;           // Reads flags: the files it reads
@@ -344,6 +353,14 @@ const QList<Operation> &operations() {
                    differs("files with a", filesWithTags(again, {QStringLiteral("a")}),
                            QStringList());
         });
+        // As the tag list dialog saves an unchanged list: no tag is removed.
+        ops << rule("saveTagList, nothing removed", DataFile, [] {
+            JsonValue doc = JsonData::read_data();
+            saveTagList(doc, {QStringLiteral("b"), QStringLiteral("a")});
+            const JsonValue again = parseJson(storeText(doc));
+            return differs("tags", storedTags(again), QStringList{"b", "a"}) +
+                   differs("same as written", int(again == doc), 1);
+        });
         ops << rule("publishedNames", DataFile, [] {
             return differs("names", publishedNames(JsonData::read_data()),
                            QStringList{"x.txt", "y.txt"});
@@ -364,8 +381,10 @@ const QList<Operation> &operations() {
             JsonValue doc = JsonData::read_data();
             publishFiles(doc);
             const JsonValue again = parseJson(storeText(doc));
-            const json::array &a = again.at("mark").at("a").as_array();
-            return differs("names", publishedNames(again), QStringList{"x.txt", "y.txt"}) +
+            const jsonq::JsonObject &root = again.object();
+            const jsonq::JsonArray &a =
+                root.value(QStringLiteral("mark"))->object().value(QStringLiteral("a"))->array();
+            return differs("names", namesIn(again), QStringList{"x.txt", "y.txt"}) +
                    differs("entries of a", int(a.size()), 3);
         });
         ops << rule("setFileTags", DataFile, [] {
@@ -396,7 +415,7 @@ const QList<Operation> &operations() {
                              return openTagList(w, dialog);
                          }};
         ops << Operation{QStringLiteral("tag list dialog: save"), DataFile,
-                         QStringList{"saveTagList"}, true, [] {
+                         QStringList{"saveTagList, nothing removed"}, true, [] {
                              Windows w;
                              add_window *dialog = nullptr;
                              const Outcome opened = openTagList(w, dialog);
@@ -442,7 +461,7 @@ const QList<Operation> &operations() {
                     if (window->isVisible())
                         return wrong(QStringLiteral("saved, but the window stays"));
                     return savedAs([] {
-                        return differs("names", publishedNames(JsonData::read_data()),
+                        return differs("names", namesIn(JsonData::read_data()),
                                        QStringList{"x.txt", "y.txt"});
                     });
                 }
@@ -697,14 +716,16 @@ const QList<Row> &rows() {
                  store(QByteArray(100000, '[') + QByteArray(100000, ']')),
                  DataFile,
                  {}};
-        r << Row{
-            "1e400", store(withMember("file_all", "[\"x.txt\", \"y.txt\", 1e400]")), DataFile, {}};
+        r << Row{"1e400 kept as it is",
+                 store(withMember("file_all", "[\"x.txt\", \"y.txt\", 1e400]")),
+                 0,
+                 {"publishedNames"}};
         r << Row{"two documents", store(kData + " " + kData), DataFile, {}};
         r << Row{"the document an array", store("[]"), 0,
-                 QStringList{"storedTags", "publishedNames", "fileTags", "filesWithTags",
-                             "publishFiles"} +
+                 QStringList{"storedTags", "saveTagList, nothing removed", "publishedNames",
+                             "fileTags", "filesWithTags", "publishFiles"} +
                      shapeOfFile};
-        const QStringList shapeOfTags{"storedTags", "saveTagList"};
+        const QStringList shapeOfTags{"storedTags", "saveTagList", "saveTagList, nothing removed"};
         r << Row{"mark_all a number", store(withMember("mark_all", "5")), 0, shapeOfTags};
         r << Row{"mark_all missing", store(withMember("mark_all", "")), 0, shapeOfTags};
         r << Row{"mark_all holding a number and an object",
@@ -735,7 +756,7 @@ const QList<Row> &rows() {
         r << Row{"file_all holding a number",
                  store(withMember("file_all", "[\"x.txt\", 2]")),
                  0,
-                 {"publishedNames", "publishFiles"}};
+                 {"publishedNames"}};
         r << Row{"mark_all given twice, the last one sound",
                  store(R"({"mark_all": 5, )" + kData.mid(1)),
                  0,

@@ -67,7 +67,9 @@ void CachedDocumentTest::changeWritesTheStoredForm() {
     TempProgramFolder folder;
     folder.writeData("{\"a\":[1],\n\"b\":\"\xE6\x96\x87\"}");
     CachedDocument doc(folder.filePath("data.json"));
-    doc.change([](JsonValue &v) { v.as_object()["a"].as_array().push_back(2); });
+    doc.change([](JsonValue &v) {
+        v.object()[QStringLiteral("a")].array().push_back(JsonValue::number(QStringLiteral("2")));
+    });
     QCOMPARE(folder.data(), QByteArray(R"({"a": [1, 2], "b": "\u6587"})"));
     QCOMPARE(text(doc.read()), folder.data());
 }
@@ -78,7 +80,7 @@ void CachedDocumentTest::aDroppedEditIsNotRemembered() {
     CachedDocument doc(folder.filePath("data.json"));
     try {
         doc.change([](JsonValue &v) {
-            v.as_object()["a"] = 99;
+            v.object()[QStringLiteral("a")] = JsonValue::number(QStringLiteral("99"));
             throw StoreError(StoreError::Kind::BadShape, QStringLiteral("refused half-way"));
         });
         QFAIL("the rule's failure must reach the caller");
@@ -98,7 +100,7 @@ void CachedDocumentTest::aFailedWriteIsNotRemembered() {
     const QString target = folder.filePath("sub/data.json");
     {
         CachedDocument::Edit edit(doc);
-        edit.doc().as_object()["a"] = 2;
+        edit.doc().object()[QStringLiteral("a")] = JsonValue::number(QStringLiteral("2"));
         QVERIFY(QFile::remove(target));
         QVERIFY(QDir().mkpath(target)); // a folder in the file's place cannot be replaced
         QVERIFY_EXCEPTION_THROWN(edit.write(), StoreError);

@@ -25,26 +25,26 @@ const QString kData = QStringLiteral("data.json");
 
 // A tag document of roughly `files` × 80 bytes in the stored form; `seed` varies names and tags.
 QByteArray bigStore(int files, int seed) {
-    json::object doc;
-    json::array tags;
+    jsonq::JsonArray tags;
     for (int t = 0; t < 40; ++t)
-        tags.emplace_back(jsonq::toJson(QStringLiteral("标签%1-%2").arg(seed).arg(t)));
-    json::object fileTags;
-    json::array names;
+        tags.emplace_back(QStringLiteral("标签%1-%2").arg(seed).arg(t));
+    jsonq::JsonObject fileTags;
+    jsonq::JsonArray names;
     for (int f = 0; f < files; ++f) {
         const QString name =
             QStringLiteral("文件%1-%2.txt").arg(seed).arg(f, 6, 10, QLatin1Char('0'));
-        json::array own;
+        jsonq::JsonArray own;
         for (int k = 0; k < 3; ++k)
             own.push_back(tags[static_cast<std::size_t>((f * 7 + k * 13 + seed) % 40)]);
-        fileTags.emplace(jsonq::toJson(name), std::move(own));
-        names.emplace_back(jsonq::toJson(name));
+        fileTags.insert_or_assign(name, std::move(own));
+        names.emplace_back(name);
     }
-    doc.emplace("mark_all", std::move(tags));
-    doc.emplace("file_all", std::move(names));
-    doc.emplace("mark", json::object());
-    doc.emplace("file", std::move(fileTags));
-    return QByteArray::fromStdString(storeText(doc));
+    jsonq::JsonObject doc;
+    doc.insert_or_assign(QStringLiteral("mark_all"), std::move(tags));
+    doc.insert_or_assign(QStringLiteral("file_all"), std::move(names));
+    doc.insert_or_assign(QStringLiteral("mark"), jsonq::JsonObject());
+    doc.insert_or_assign(QStringLiteral("file"), std::move(fileTags));
+    return QByteArray::fromStdString(storeText(std::move(doc)));
 }
 
 QByteArray readAll(const QString &path) {

@@ -21,6 +21,14 @@ QByteArray stored(const JsonValue &value) {
     return QByteArray::fromStdString(storeText(value));
 }
 
+// The text a rule's document is written as, checked to read back as the same document.
+QByteArray storedAfterRule(const JsonValue &value) {
+    const QByteArray text = stored(value);
+    if (!(parse(text) == value))
+        qWarning("the document differs from a fresh parse of its text");
+    return parse(text) == value ? text : QByteArray("<differs from its own text>");
+}
+
 // Runs `change` on the parsed document and expects a BadShape that leaves it as it was.
 void expectBadShape(const QByteArray &doc, const std::function<void(JsonValue &)> &change) {
     JsonValue value = parse(doc);
@@ -133,15 +141,15 @@ void FolderRulesTest::splitRefusesABadShape() {
 void FolderRulesTest::splitsALargeFolderAgainstALargeStore() {
     const int n = 100000;
     QStringList listing;
-    json::object files;
+    jsonq::JsonObject files;
     for (int i = 0; i < n; ++i) {
         listing << QStringLiteral("f%1").arg(i);
         if (i % 2 == 0)
-            files[QStringLiteral("f%1").arg(n - 2 - i).toStdString()] = json::array();
+            files.insert_or_assign(QStringLiteral("f%1").arg(n - 2 - i), jsonq::JsonArray());
     }
-    json::object doc;
-    doc["file"] = std::move(files);
-    const FolderSplit split = splitListing(doc, listing);
+    jsonq::JsonObject doc;
+    doc.insert_or_assign(QStringLiteral("file"), std::move(files));
+    const FolderSplit split = splitListing(JsonValue(std::move(doc)), listing);
     QCOMPARE(split.tagged.size(), n / 2);
     QCOMPARE(split.untagged.size(), n / 2);
     QCOMPARE(split.tagged.first(), QStringLiteral("f%1").arg(n - 2));
@@ -189,6 +197,16 @@ void FolderRulesTest::publishes_data() {
         << QByteArray(R"({"file_all": [], "mark": {"t": []}, "file": {"a": [1, null, "t"]}})")
         << QByteArray(
                R"({"file_all": ["a"], "mark": {"t": ["a"]}, "file": {"a": [1, null, "t"]}})");
+    QTest::newRow("entries of file_all that are no names stay, only names are kept once")
+        << QByteArray(
+               R"({"file_all": ["a", 2, null, "a", {"x": 1}, 2, [], "c"], "mark": {}, "file": {"b": [], "a": []}})")
+        << QByteArray(
+               R"({"file_all": ["a", 2, null, {"x": 1}, 2, [], "c", "b"], "mark": {}, "file": {"b": [], "a": []}})");
+    QTest::newRow("names holding lone surrogates")
+        << QByteArray(
+               R"({"file_all": ["\ud800"], "mark": {"\udc00": []}, "file": {"\ud800": ["\udc00"], "x\udfff": []}})")
+        << QByteArray(
+               R"({"file_all": ["\ud800", "x\udfff"], "mark": {"\udc00": ["\ud800"]}, "file": {"\ud800": ["\udc00"], "x\udfff": []}})");
     QTest::newRow("Chinese names and tags")
         << QByteArray("{\"file_all\": [], \"mark\": {\"\xe6\xa0\x87\": []}, \"file\": "
                       "{\"\xe6\x96\x87\": [\"\xe6\xa0\x87\"]}}")
@@ -201,7 +219,7 @@ void FolderRulesTest::publishes() {
     QFETCH(QByteArray, expected);
     JsonValue value = parse(doc);
     publishFiles(value);
-    QCOMPARE(stored(value), expected);
+    QCOMPARE(storedAfterRule(value), expected);
 }
 
 void FolderRulesTest::publishRefusesABadShape_data() {
@@ -214,8 +232,6 @@ void FolderRulesTest::publishRefusesABadShape_data() {
     QTest::newRow("file_all an object")
         << QByteArray(R"({"file_all": {}, "mark": {}, "file": {"a": []}})");
     QTest::newRow("mark an array") << QByteArray(R"({"file_all": [], "mark": [], "file": {}})");
-    QTest::newRow("file_all holds a number")
-        << QByteArray(R"({"file_all": ["a", 2], "mark": {}, "file": {"b": []}})");
     QTest::newRow("a later tag list is no list")
         << QByteArray(R"({"file_all": [], "mark": {"t": []}, "file": {"a": ["t"], "b": "t"}})");
     QTest::newRow("a used mark entry is no list, after one that would change") << QByteArray(
@@ -261,7 +277,7 @@ void FolderRulesTest::setsFileTags() {
     QFETCH(QByteArray, expected);
     JsonValue value = parse(doc);
     setFileTags(value, name, tags);
-    QCOMPARE(stored(value), expected);
+    QCOMPARE(storedAfterRule(value), expected);
 }
 
 void FolderRulesTest::recordsPath_data() {
@@ -293,7 +309,7 @@ void FolderRulesTest::recordsPath() {
     QFETCH(QByteArray, expected);
     JsonValue value = parse(doc);
     recordPath(value, name, folder);
-    QCOMPARE(stored(value), expected);
+    QCOMPARE(storedAfterRule(value), expected);
 }
 
 void FolderRulesTest::fileTagsRefuseABadShape_data() {

@@ -32,10 +32,12 @@ private slots:
     void reads();
     void refuses_data();
     void refuses();
-    void numbersSurviveARewrite_data();
-    void numbersSurviveARewrite();
-    void numbersAreReadCorrectlyRounded_data();
-    void numbersAreReadCorrectlyRounded();
+    void roundTripsByteForByte_data();
+    void roundTripsByteForByte();
+    void loneSurrogatesAreHeldAsUnits();
+    void duplicateKeys_data();
+    void duplicateKeys();
+    void nestingLimit();
     void savingTagsKeepsTheDocumentWhole();
     void fileErrorsCarryAReason();
     void failedWriteLeavesThePreviousFile_data();
@@ -96,12 +98,13 @@ void StoreTextTest::writesTheStoredForm() {
 }
 
 void StoreTextTest::writesStringsBuiltFromQtText() {
-    json::object doc;
-    doc["mark_all"] = jsonq::toArray(
+    jsonq::JsonObject doc;
+    doc[QStringLiteral("mark_all")] = jsonq::toArray(
         {QStringLiteral("标签"), QStringLiteral("a\"b"), QString::fromUcs4(U"\U0001F600")});
-    doc["path"] = jsonq::toJson(QStringLiteral("/home/用户/a b.txt"));
-    QCOMPARE(write(doc), QByteArray(R"({"mark_all": ["\u6807\u7b7e", "a\"b", "\ud83d\ude00"], )"
-                                    R"("path": "/home/\u7528\u6237/a b.txt"})"));
+    doc[QStringLiteral("path")] = QStringLiteral("/home/用户/a b.txt");
+    QCOMPARE(write(JsonValue(std::move(doc))),
+             QByteArray(R"({"mark_all": ["\u6807\u7b7e", "a\"b", "\ud83d\ude00"], )"
+                        R"("path": "/home/\u7528\u6237/a b.txt"})"));
 }
 
 void StoreTextTest::reads_data() {
@@ -140,9 +143,30 @@ void StoreTextTest::refuses_data() {
     QTest::newRow("comment") << QByteArray("{} // x") << K::NotJson;
     QTest::newRow("nested too deep")
         << QByteArray(100000, '[') + QByteArray(100000, ']') << K::NotJson;
-    QTest::newRow("number overflows to infinity") << QByteArray("[1e400]") << K::NotJson;
-    QTest::newRow("negative infinity in an object")
-        << QByteArray(R"({"a":{"b":-1e999}})") << K::NotJson;
+    QTest::newRow("lone surrogate as UTF-8 bytes")
+        << QByteArray("[\"a\xed\xb0\x80\"]") << K::NotUtf8;
+    QTest::newRow("nested one deeper than the limit")
+        << QByteArray(513, '[') + QByteArray(513, ']') << K::NotJson;
+    QTest::newRow("escape cut short") << QByteArray(R"(["\u12"])") << K::NotJson;
+    QTest::newRow("escape not hexadecimal") << QByteArray(R"(["\u12g4"])") << K::NotJson;
+    QTest::newRow("unknown escape") << QByteArray(R"(["\x41"])") << K::NotJson;
+    QTest::newRow("raw control character") << QByteArray("[\"a\tb\"]") << K::NotJson;
+    QTest::newRow("string not closed") << QByteArray(R"(["abc)") << K::NotJson;
+    QTest::newRow("backslash at the end") << QByteArray(R"(["abc\)") << K::NotJson;
+    QTest::newRow("key not a string") << QByteArray(R"({a: 1})") << K::NotJson;
+    QTest::newRow("colon missing") << QByteArray(R"({"a" 1})") << K::NotJson;
+    QTest::newRow("literal cut short") << QByteArray("[tru]") << K::NotJson;
+    QTest::newRow("literal in capitals") << QByteArray("[True]") << K::NotJson;
+    QTest::newRow("leading zero") << QByteArray("[01]") << K::NotJson;
+    QTest::newRow("negative leading zero") << QByteArray("-01") << K::NotJson;
+    QTest::newRow("plus sign") << QByteArray("[+1]") << K::NotJson;
+    QTest::newRow("minus alone") << QByteArray("[-]") << K::NotJson;
+    QTest::newRow("point without digits") << QByteArray("[1.]") << K::NotJson;
+    QTest::newRow("point first") << QByteArray("[.5]") << K::NotJson;
+    QTest::newRow("exponent without digits") << QByteArray("[1e+]") << K::NotJson;
+    QTest::newRow("hexadecimal") << QByteArray("[0x10]") << K::NotJson;
+    QTest::newRow("not a number") << QByteArray("[NaN]") << K::NotJson;
+    QTest::newRow("infinity") << QByteArray("[-Infinity]") << K::NotJson;
 }
 
 void StoreTextTest::refuses() {
@@ -157,78 +181,100 @@ void StoreTextTest::refuses() {
     }
 }
 
-void StoreTextTest::numbersSurviveARewrite_data() {
-    QTest::addColumn<QByteArray>("number");
-    QTest::newRow("zero") << QByteArray("0");
-    QTest::newRow("negative") << QByteArray("-17");
-    QTest::newRow("int64 minimum") << QByteArray("-9223372036854775808");
-    QTest::newRow("uint64 maximum") << QByteArray("18446744073709551615");
-    QTest::newRow("beyond uint64") << QByteArray("123456789012345678901234567890");
-    QTest::newRow("fraction") << QByteArray("0.1");
-    QTest::newRow("exponent") << QByteArray("1.5e300");
-    QTest::newRow("tiny") << QByteArray("5e-324");
-    QTest::newRow("negative zero") << QByteArray("-0.0");
-    // Found by fuzzing: read one unit off in the last place, so each rewrite changed the value.
-    QTest::newRow("beyond int64, rounded") << QByteArray("-92233720337247758090");
-    QTest::newRow("largest subnormal") << QByteArray("2.2250738585072011e-308");
-}
-
-// A hand-edited number is written back as valid JSON with the same value.
-void StoreTextTest::numbersSurviveARewrite() {
-    QFETCH(QByteArray, number);
-    const JsonValue first = parseJson(view(number));
-    const JsonValue again = parseJson(storeText(first));
-    QCOMPARE(again, first);
-    if (first.is_double())
-        QCOMPARE(std::signbit(again.get_double()), std::signbit(first.get_double()));
-}
-
-void StoreTextTest::numbersAreReadCorrectlyRounded_data() {
+// Text already in the stored form is written back exactly as it was read.
+void StoreTextTest::roundTripsByteForByte_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<double>("value");
-    QTest::newRow("beyond int64") << QByteArray("-92233720337247758090") << -92233720337247758090.0;
-    QTest::newRow("its shortest form")
-        << QByteArray("-9.223372033724775E19") << -9.223372033724775E19;
-    QTest::newRow("largest subnormal")
-        << QByteArray("2.2250738585072011e-308") << 2.2250738585072011e-308;
-    QTest::newRow("just above half the smallest subnormal")
-        << QByteArray("2.4703282292062328e-324") << 5e-324;
-    QTest::newRow("just below it: zero") << QByteArray("2.4703282292062327e-324") << 0.0;
-    QTest::newRow("underflow") << QByteArray("1e-400") << 0.0;
-    QTest::newRow("negative underflow keeps the sign") << QByteArray("-1e-400") << -0.0;
-    QTest::newRow("largest double")
-        << QByteArray("1.7976931348623157e308") << 1.7976931348623157e308;
-    QTest::newRow("many digits") << QByteArray("0.10000000000000000555111512312578270211815834")
-                                 << 0.1;
+    QTest::newRow("integer with a point") << QByteArray("[1.0]");
+    QTest::newRow("negative zero") << QByteArray("[-0]");
+    QTest::newRow("negative zero with a point") << QByteArray("[-0.0]");
+    QTest::newRow("exponent") << QByteArray("[1e2]");
+    QTest::newRow("one tenth") << QByteArray("[0.1]");
+    QTest::newRow("beyond any double") << QByteArray("[1E400]");
+    QTest::newRow("negative, beyond any double") << QByteArray(R"({"a": {"b": -1e999}})");
+    QTest::newRow("big integer") << QByteArray("123456789012345678901234");
+    QTest::newRow("beyond uint64") << QByteArray("[18446744073709551616, -9223372036854775809]");
+    QTest::newRow("negative exponents") << QByteArray("[1e-400, 2.5E-3, 5e-324, -1.5e-07]");
+    QTest::newRow("explicit plus in the exponent") << QByteArray("[1E+2, 0e+0]");
+    QTest::newRow("many digits") << QByteArray("[0.10000000000000000555111512312578270211815834]");
+    QTest::newRow("lone high surrogate") << QByteArray(R"(["\ud800"])");
+    QTest::newRow("lone low surrogate, text after it") << QByteArray(R"(["\udc00x"])");
+    QTest::newRow("high surrogate before a non-low unit")
+        << QByteArray(R"(["\ud83dA", "\ud83d\u6807"])");
+    QTest::newRow("high surrogate before a second high one")
+        << QByteArray(R"(["\ud83d\ud83d\ude00"])");
+    QTest::newRow("low surrogate before a high one") << QByteArray(R"(["\ude00\ud83d"])");
+    QTest::newRow("lone surrogates at start and end") << QByteArray(R"(["\udfffabc\ud800"])");
+    QTest::newRow("lone surrogate in a key")
+        << QByteArray(R"({"\udc00.txt": ["\ud800"], "file": {"a\udbff": []}})");
+    QTest::newRow("duplicate-free keys that differ by a surrogate only")
+        << QByteArray(R"({"\ud800": 1, "\ud801": 2, "\udc00": 3})");
+    QTest::newRow("deepest nesting allowed")
+        << QByteArray(int(kMaxJsonDepth), '[') + QByteArray(int(kMaxJsonDepth), ']');
+    QTest::newRow("deep objects") << QByteArray(R"({"a": {"a": {"a": {"a": [{}]}}}})");
 }
 
-// The value is the double nearest to the text, as a compiler reads the same literal, so a rewrite
-// never moves it.
-void StoreTextTest::numbersAreReadCorrectlyRounded() {
+void StoreTextTest::roundTripsByteForByte() {
     QFETCH(QByteArray, text);
-    QFETCH(double, value);
     const JsonValue read = parseJson(view(text));
-    QVERIFY(read.is_double());
-    const double got = read.get_double();
-    QCOMPARE(QByteArray::number(got, 'g', 17), QByteArray::number(value, 'g', 17));
-    QCOMPARE(std::signbit(got), std::signbit(value));
-    QCOMPARE(write(parseJson(storeText(read))), write(read));
+    QCOMPARE(write(read), text);
+    QVERIFY(parseJson(storeText(read)) == read);
 }
 
-namespace {
-// Overwrites every block it frees, so a reference left dangling into a freed block reads garbage
-// at once instead of the old contents.
-class ScribblingResource : public json::memory_resource {
-    void *do_allocate(std::size_t bytes, std::size_t) override { return ::operator new(bytes); }
-    void do_deallocate(void *p, std::size_t bytes, std::size_t) override {
-        std::memset(p, 0xdd, bytes);
-        ::operator delete(p);
+// A lone surrogate is one unit of the string, compared and shown like any other.
+void StoreTextTest::loneSurrogatesAreHeldAsUnits() {
+    const JsonValue read = parseJson(R"(["\ud800", "a\udc00", "\ud83d\ude00"])");
+    const jsonq::JsonArray &a = read.array();
+    QCOMPARE(a[0].string(), QString(QChar(0xD800)));
+    QCOMPARE(a[1].string(), QStringLiteral("a") + QChar(0xDC00));
+    QCOMPARE(a[2].string(), QString::fromUcs4(U"\U0001F600"));
+    QVERIFY(a[0] != a[1]);
+}
+
+void StoreTextTest::duplicateKeys_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("small object") << QByteArray(R"({"a":1,"b":2,"a":3})")
+                                  << QByteArray(R"({"a": 3, "b": 2})");
+    QTest::newRow("same key spelt two ways")
+        << QByteArray(R"({"a":1,"b":2,"\u0061":3})") << QByteArray(R"({"a": 3, "b": 2})");
+    QTest::newRow("lone surrogate keys")
+        << QByteArray(R"({"\ud800":1,"x":2,"\uD800":3})") << QByteArray(R"({"\ud800": 3, "x": 2})");
+    QByteArray large = "{";
+    QByteArray largeStored = "{";
+    for (int i = 0; i < 20; ++i) {
+        large += QByteArray("\"k") + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+        largeStored += QByteArray("\"k") + QByteArray::number(i) + "\": " +
+                       QByteArray::number(i == 3    ? 99
+                                          : i == 17 ? 98
+                                                    : i) +
+                       (i < 19 ? ", " : "}");
     }
-    bool do_is_equal(const json::memory_resource &other) const noexcept override {
-        return this == &other;
+    large += R"("k3": 1, "\u006b17": 98, "k3": 99})";
+    QTest::newRow("large object, keys given twice and three times") << large << largeStored;
+    QTest::newRow("in a nested object") << QByteArray(R"({"a":{"x":1,"x":[2]},"a":{"y":{},"y":3}})")
+                                        << QByteArray(R"({"a": {"y": 3}})");
+}
+
+void StoreTextTest::duplicateKeys() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, stored);
+    QCOMPARE(write(parseJson(view(text))), stored);
+}
+
+// The stack is bounded whatever the input: nesting past the limit is refused at once.
+void StoreTextTest::nestingLimit() {
+    const int limit = int(kMaxJsonDepth);
+    for (const char *open : {"[", "{\"a\": "}) {
+        const QByteArray o(open);
+        const QByteArray close = o == "[" ? "]" : "}";
+        QByteArray at = o.repeated(limit) + close.repeated(limit);
+        if (o != "[")
+            at = o.repeated(limit - 1) + "{}" + close.repeated(limit - 1);
+        QCOMPARE(write(parseJson(view(at))), at);
+        const QByteArray beyond = o.repeated(limit + 1) + "0" + close.repeated(limit + 1);
+        QVERIFY_EXCEPTION_THROWN(parseJson(view(beyond)), StoreError);
     }
-};
-} // namespace
+}
 
 // Found by fuzzing: storing the new `mark_all` through operator[] could rehash the document's
 // members, after which the removal of a deleted tag worked through dangling references to `mark`
@@ -239,8 +285,7 @@ void StoreTextTest::savingTagsKeepsTheDocumentWhole() {
     const QByteArray expected = R"({"mark_all": ["b"], "mark": {"b": ["y"]}, )"
                                 R"("file": {"x": ["b", "a"], "y": []}, "file_all": ["x"]})";
     JsonValue read = parseJson(view(text));
-    ScribblingResource scribbler;
-    JsonValue copy(read, json::storage_ptr(&scribbler));
+    JsonValue copy(read);
     saveTagList(read, {QStringLiteral("b")});
     QCOMPARE(write(read), expected);
     saveTagList(copy, {QStringLiteral("b")});

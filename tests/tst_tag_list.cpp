@@ -10,10 +10,12 @@ namespace {
 JsonValue parse(const QByteArray &text) {
     return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }
+// The saved text, checked to read back as the saved document.
 QByteArray saved(const QByteArray &doc, const QStringList &rows) {
     JsonValue value = parse(doc);
     saveTagList(value, rows);
-    return QByteArray::fromStdString(storeText(value));
+    const QByteArray text = QByteArray::fromStdString(storeText(value));
+    return parse(text) == value ? text : QByteArray("<differs from its own text>");
 }
 } // namespace
 
@@ -80,6 +82,27 @@ void TagListTest::save_data() {
                R"({"mark_all": ["A", "a　"], "mark": {}, "file": {"x": ["a", "A", "a　"]}, "file_all": []})")
         << QStringList{"a"}
         << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"x": ["a"]}, "file_all": []})");
+    QTest::newRow("nothing removed: mark and file missing")
+        << QByteArray(R"({"mark_all": ["a"], "file_all": []})") << QStringList{"b", "a"}
+        << QByteArray(R"({"mark_all": ["b", "a"], "file_all": []})");
+    QTest::newRow("nothing removed: mark and file of other types")
+        << QByteArray(R"({"mark_all": ["a"], "mark": 1, "file": []})") << QStringList{"a"}
+        << QByteArray(R"({"mark_all": ["a"], "mark": 1, "file": []})");
+    QTest::newRow("nothing removed: a file's tags no list")
+        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"x": "a", "y": {}}})")
+        << QStringList{"a", "c"}
+        << QByteArray(R"({"mark_all": ["a", "c"], "mark": {}, "file": {"x": "a", "y": {}}})");
+    QTest::newRow("a lone surrogate elsewhere is kept")
+        << QByteArray(
+               R"({"mark_all": ["a", "\ud800"], "mark": {"\udc00": ["\ud83d"]}, "file": {"x\udc00": ["a", "\ud800"]}, "note": "\udfff"})")
+        << QStringList{QString(QChar(0xD800))}
+        << QByteArray(
+               R"({"mark_all": ["\ud800"], "mark": {"\udc00": ["\ud83d"]}, "file": {"x\udc00": ["\ud800"]}, "note": "\udfff"})");
+    QTest::newRow("a lone surrogate tag removed")
+        << QByteArray(
+               R"({"mark_all": ["\ud800", "a"], "mark": {"\ud800": []}, "file": {"x": ["\ud800", "a"]}})")
+        << QStringList{"a"}
+        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"x": ["a"]}})");
     QTest::newRow("non-string elements of a file list are left alone")
         << QByteArray(
                R"({"mark_all": ["a"], "mark": {}, "file": {"x": [1, "a", null]}, "file_all": []})")

@@ -95,6 +95,10 @@ void TagSearchTest::fileTags_data() {
     QTest::newRow("Chinese name and tags")
         << QByteArray(R"({"file": {"\u6587\u4ef6.txt": ["\u6807\u7b7e"]}})")
         << QStringLiteral("文件.txt") << std::optional<QStringList>(QStringList{"标签"});
+    QTest::newRow("name holding a lone surrogate")
+        << QByteArray(R"({"file": {"x\udc00": ["\ud800"], "x": ["no"]}})")
+        << QStringLiteral("x") + QChar(0xDC00)
+        << std::optional<QStringList>(QStringList{QString(QChar(0xD800))});
     QTest::newRow("character above U+FFFF")
         << QByteArray(R"({"file": {"\ud83d\ude00": ["\ud83d\ude00"]}})")
         << QStringLiteral("\U0001F600") << std::optional<QStringList>(QStringList{"\U0001F600"});
@@ -152,6 +156,14 @@ void TagSearchTest::filesWithTags_data() {
         << QStringList{"x"};
     QTest::newRow("empty tag text") << QByteArray(R"({"file": {"x": [""], "y": ["A"]}})")
                                     << QStringList{""} << QStringList{"x"};
+    QTest::newRow("a name holding a lone surrogate")
+        << QByteArray(R"({"file": {"a\ud800.txt": ["A"], "b\udc00": ["B"], "\ud83d": ["A"]}})")
+        << QStringList{"A"}
+        << QStringList{QStringLiteral("a") + QChar(0xD800) + QStringLiteral(".txt"),
+                       QString(QChar(0xD83D))};
+    QTest::newRow("a lone surrogate tag, not the pair it starts")
+        << QByteArray(R"({"file": {"x": ["\ud83d"], "y": ["\ud83d\ude00"]}})")
+        << QStringList{QString(QChar(0xD83D))} << QStringList{"x"};
 }
 
 void TagSearchTest::filesWithTags() {

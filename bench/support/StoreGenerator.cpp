@@ -83,8 +83,8 @@ std::string makeTag(Random &random, std::unordered_set<std::string> &taken, int 
     return tag;
 }
 
-json::string jsonString(const std::string &utf8) {
-    return json::string(std::string_view(utf8));
+JsonValue jsonString(const std::string &utf8) {
+    return JsonValue(QString::fromStdString(utf8));
 }
 
 } // namespace
@@ -99,7 +99,7 @@ GeneratedStore generateStore(int files, int tags, quint32 seed) {
     for (int i = 0; i < tags; ++i)
         tagTexts.push_back(makeTag(random, taken, i));
 
-    json::array markAll;
+    jsonq::JsonArray markAll;
     markAll.reserve(tagTexts.size());
     store.tags.reserve(tags);
     for (const std::string &tag : tagTexts) {
@@ -107,10 +107,12 @@ GeneratedStore generateStore(int files, int tags, quint32 seed) {
         store.tags.append(QString::fromStdString(tag));
     }
 
-    json::array fileAll;
+    jsonq::JsonArray fileAll;
     fileAll.reserve(static_cast<std::size_t>(files));
-    json::object fileTags(static_cast<std::size_t>(files));
-    json::object paths(static_cast<std::size_t>(files));
+    std::vector<jsonq::JsonMember> fileTags;
+    fileTags.reserve(static_cast<std::size_t>(files));
+    std::vector<jsonq::JsonMember> paths;
+    paths.reserve(static_cast<std::size_t>(files));
     store.fileNames.reserve(files);
     const std::string folder = "/home/user/资料/";
     std::vector<int> chosen;
@@ -128,21 +130,22 @@ GeneratedStore generateStore(int files, int tags, quint32 seed) {
             if (std::find(chosen.begin(), chosen.end(), t) == chosen.end())
                 chosen.push_back(t);
         }
-        json::array list;
+        jsonq::JsonArray list;
         list.reserve(chosen.size());
         for (int t : chosen)
             list.emplace_back(jsonString(tagTexts[static_cast<std::size_t>(t)]));
-        fileTags.emplace(name, std::move(list));
-        paths.emplace(name, jsonString(folder + name));
+        const QString key = QString::fromStdString(name);
+        fileTags.push_back({key, std::move(list)});
+        paths.push_back({key, jsonString(folder + name)});
     }
 
-    json::object doc;
-    doc.emplace("mark_all", std::move(markAll));
-    doc.emplace("file_all", std::move(fileAll));
-    doc.emplace("mark", json::object());
-    doc.emplace("file", std::move(fileTags));
+    const JsonValue doc(
+        jsonq::JsonObject{{QStringLiteral("mark_all"), std::move(markAll)},
+                          {QStringLiteral("file_all"), std::move(fileAll)},
+                          {QStringLiteral("mark"), jsonq::JsonObject()},
+                          {QStringLiteral("file"), jsonq::JsonObject(std::move(fileTags))}});
     store.data = storeText(doc);
-    store.paths = storeText(paths);
+    store.paths = storeText(JsonValue(jsonq::JsonObject(std::move(paths))));
     return store;
 }
 

@@ -1,19 +1,11 @@
 #include "FileTags.h"
 
-namespace {
-
-std::string_view key(const QByteArray &utf8) {
-    return std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-} // namespace
-
 void setFileTags(JsonValue &doc, const QString &name, const QStringList &tags) {
-    json::object &files = jsonq::objectMember(jsonq::rootObject(doc), "file");
-    files.insert_or_assign(key(name.toUtf8()), jsonq::toArray(tags));
+    jsonq::JsonObject &files = jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"));
+    files.insert_or_assign(name, jsonq::toArray(tags));
 }
 
 void recordPath(JsonValue &pathDoc, const QString &name, const QString &folder) {
-    json::object &paths = jsonq::rootObject(pathDoc);
-    paths.insert_or_assign(key(name.toUtf8()), jsonq::toJson(folder + QLatin1Char('/') + name));
+    jsonq::JsonObject &paths = jsonq::rootObject(pathDoc);
+    paths.insert_or_assign(name, folder + QLatin1Char('/') + name);
 }

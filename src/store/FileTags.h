@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonValue.h"
+#include "JsonAccess.h"
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonValue.h"
+#include "JsonAccess.h"
 #include <QStringList>
 
 // A folder's entries split by the tag document: which names are keys of `file` and which are not.

@@ -1,141 +1,411 @@
 #include "JsonParser.h"
 
-#include "DocumentMemory.h"
 #include "StoreError.h"
 #include "Utf8.h"
 
-#include <boost/json/basic_parser_impl.hpp>
-#include <boost/json/monotonic_resource.hpp>
-#include <boost/json/value_stack.hpp>
-#include <charconv>
-#include <cmath>
-#include <string>
+#include <cstring>
+#include <vector>
 
+namespace jsonq {
 namespace {
+
+constexpr signed char kNoHex = -1;
+
+struct HexTable {
+    signed char value[256];
+    constexpr HexTable() : value() {
+        for (int i = 0; i < 256; ++i)
+            value[i] = kNoHex;
+        for (int i = 0; i < 10; ++i)
+            value['0' + i] = static_cast<signed char>(i);
+        for (int i = 0; i < 6; ++i) {
+            value['a' + i] = static_cast<signed char>(10 + i);
+            value['A' + i] = static_cast<signed char>(10 + i);
+        }
+    }
+};
+constexpr HexTable kHex;
+
+inline bool isSpace(unsigned char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+inline bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 31);
+}
+
+// Where a string stands: keys and array elements repeat (a tag on thousands of files, a name that
+// is both a key of `file` and an element of `file_all`) and are held once; a member's string value
+// (a path) is not looked for.
+enum class Role { Key, Element, Value };
+
+// The strings of one parse by their bytes in the text. A string met again is shared rather than
+// decoded and held again when it is one of those met lately with the same hash (the tags, which
+// repeat all through `file`) or follows, in the order first met, the last one found (the keys of
+// `file`, which come in the order of the names of `file_all`). Both lookups stay in the cache: a
+// table of every string would cost a random access to memory for each.
+class StringTable {
+    struct Entry {
+        const unsigned char *raw;
+        std::size_t length;
+        QString value;
+    };
+
+public:
+    // The string held for these bytes, made by `decode` when none is found.
+    template <typename Decode>
+    QString intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
+        std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
+        const std::size_t next = cursor + 1;
+        if (next < entries_.size() && matches(entries_[next], raw, length)) {
+            cursor = next;
+            return entries_[next].value;
+        }
+        Recent &recent = recent_[std::size_t(hashBytes(raw, length) >> 50) & (kRecent - 1)];
+        // The length is checked first, so a new string mostly reads no entry at all.
+        if (recent.entry != 0 && recent.length == length &&
+            matches(entries_[recent.entry - 1], raw, length)) {
+            cursor = recent.entry - 1;
+            return entries_[cursor].value;
+        }
+        entries_.push_back(Entry{raw, length, decode()});
+        cursor = entries_.size() - 1;
+        recent =
+            Recent{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(length)};
+        return entries_.back().value;
+    }
+
+private:
+    static bool matches(const Entry &e, const unsigned char *raw, std::size_t length) {
+        return e.length == length && std::memcmp(e.raw, raw, length) == 0;
+    }
+
+    struct Recent {
+        std::uint32_t entry;  // + 1; 0 for none
+        std::uint32_t length; // of its bytes, cut to 32 bits
+    };
+    static constexpr std::size_t kRecent = 16384;
+    std::vector<Recent> recent_ = std::vector<Recent>(kRecent, Recent{0, 0});
+    std::vector<Entry> entries_;
+    std::size_t cursors_[2] = {std::size_t(-1), std::size_t(-1)};
+};
+
+class Parser {
+public:
+    explicit Parser(std::string_view text)
+        : begin_(reinterpret_cast<const unsigned char *>(text.data())), p_(begin_),
+          end_(begin_ + text.size()) {}
+
+    JsonValue document() {
+        skipSpace();
+        JsonValue value = parseValue(Role::Value);
+        skipSpace();
+        if (p_ != end_)
+            fail(QStringLiteral("值后面还有内容"));
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &what) const {
+        throw StoreError(StoreError::Kind::NotJson,
+                         QStringLiteral("内容不是有效的 JSON（第 %1 个字节：%2）")
+                             .arg(static_cast<qint64>(p_ - begin_) + 1)
+                             .arg(what));
+    }
+
+    [[noreturn]] void failUnexpected() const {
+        if (p_ == end_)
+            fail(QStringLiteral("内容不完整"));
+        fail(QStringLiteral("意外的字符"));
+    }
+
+    void skipSpace() {
+        while (p_ != end_ && isSpace(*p_))
+            ++p_;
+    }
+
+    JsonValue parseValue(Role role) {
+        if (p_ == end_)
+            failUnexpected();
+        switch (*p_) {
+        case '{':
+            return parseObject();
+        case '[':
+            return parseArray();
+        case '"':
+            return JsonValue(parseString(role));
+        case 't':
+            return literal("true", 4, JsonValue::boolean(true));
+        case 'f':
+            return literal("false", 5, JsonValue::boolean(false));
+        case 'n':
+            return literal("null", 4, JsonValue());
+        default:
+            return parseNumber();
+        }
+    }
+
+    JsonValue literal(const char *word, std::size_t length, JsonValue value) {
+        if (std::size_t(end_ - p_) < length || std::memcmp(p_, word, length) != 0)
+            failUnexpected();
+        p_ += length;
+        return value;
+    }
+
+    void enter() {
+        if (++depth_ > kMaxJsonDepth)
+            fail(QStringLiteral("嵌套超过 %1 层").arg(kMaxJsonDepth));
+        ++p_;
+        skipSpace();
+    }
+
+    JsonValue parseArray() {
+        enter();
+        const std::size_t base = values_.size();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+        } else {
+            for (;;) {
+                values_.push_back(parseValue(Role::Element));
+                skipSpace();
+                if (p_ != end_ && *p_ == ',') {
+                    ++p_;
+                    skipSpace();
+                } else if (p_ != end_ && *p_ == ']') {
+                    ++p_;
+                    break;
+                } else {
+                    failUnexpected();
+                }
+            }
+        }
+        --depth_;
+        JsonArray items = JsonArray::takeFrom(values_.data() + base, values_.size() - base, arena_);
+        values_.resize(base);
+        return JsonValue(std::move(items));
+    }
+
+    JsonValue parseObject() {
+        enter();
+        const std::size_t base = members_.size();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                if (p_ == end_ || *p_ != '"')
+                    failUnexpected();
+                QString key = parseString(Role::Key);
+                skipSpace();
+                if (p_ == end_ || *p_ != ':')
+                    failUnexpected();
+                ++p_;
+                skipSpace();
+                JsonValue value = parseValue(Role::Value);
+                members_.push_back(JsonMember{std::move(key), std::move(value)});
+                skipSpace();
+                if (p_ != end_ && *p_ == ',') {
+                    ++p_;
+                    skipSpace();
+                } else if (p_ != end_ && *p_ == '}') {
+                    ++p_;
+                    break;
+                } else {
+                    failUnexpected();
+                }
+            }
+        }
+        --depth_;
+        std::vector<JsonMember> members(
+            std::make_move_iterator(members_.begin() + std::ptrdiff_t(base)),
+            std::make_move_iterator(members_.end()));
+        members_.resize(base);
+        return JsonValue(JsonObject(std::move(members)));
+    }
+
+    // At the opening quotation mark.
+    QString parseString(Role role) {
+        const unsigned char *start = ++p_;
+        bool plain = true; // ASCII without escapes
+        for (;;) {
+            if (p_ == end_)
+                fail(QStringLiteral("字符串没有结束"));
+            const unsigned char c = *p_;
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                plain = false;
+                if (end_ - p_ < 2)
+                    fail(QStringLiteral("字符串没有结束"));
+                p_ += p_[1] == 'u' && end_ - p_ >= 6 ? 6 : 2;
+                continue;
+            }
+            if (c < 0x20)
+                fail(QStringLiteral("字符串中有未转义的控制字符"));
+            plain = plain && c < 0x80;
+            ++p_;
+        }
+        const std::size_t length = std::size_t(p_ - start);
+        ++p_;
+        const auto make = [&] {
+            return plain ? QString::fromLatin1(reinterpret_cast<const char *>(start),
+                                               static_cast<int>(length))
+                         : decode(start, start + length);
+        };
+        if (role == Role::Value)
+            return make();
+        return strings_.intern(start, length, role, make);
+    }
+
+    // The units of a string's bytes (between its quotation marks), escapes resolved. The bytes
+    // are valid UTF-8, checked before parsing.
+    QString decode(const unsigned char *q, const unsigned char *e) {
+        scratch_.resize(std::size_t(e - q) + 1);
+        char16_t *out = scratch_.data();
+        while (q < e) {
+            const unsigned char c = *q;
+            if (c == '\\') {
+                const unsigned char kind = q[1];
+                if (kind == 'u') {
+                    if (e - q < 6)
+                        failEscape(q);
+                    const int a = kHex.value[q[2]], b = kHex.value[q[3]], c2 = kHex.value[q[4]],
+                              d = kHex.value[q[5]];
+                    if ((a | b | c2 | d) < 0)
+                        failEscape(q);
+                    *out++ = static_cast<char16_t>((a << 12) | (b << 8) | (c2 << 4) | d);
+                    q += 6;
+                    continue;
+                }
+                switch (kind) {
+                case '"':
+                case '\\':
+                case '/':
+                    *out++ = kind;
+                    break;
+                case 'b':
+                    *out++ = u'\b';
+                    break;
+                case 'f':
+                    *out++ = u'\f';
+                    break;
+                case 'n':
+                    *out++ = u'\n';
+                    break;
+                case 'r':
+                    *out++ = u'\r';
+                    break;
+                case 't':
+                    *out++ = u'\t';
+                    break;
+                default:
+                    failEscape(q);
+                }
+                q += 2;
+            } else if (c < 0x80) {
+                *out++ = c;
+                ++q;
+            } else {
+                const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                char32_t cp = c & (0x7F >> length);
+                for (int i = 1; i < length; ++i)
+                    cp = (cp << 6) | (q[i] & 0x3F);
+                q += length;
+                if (cp >= 0x10000) {
+                    cp -= 0x10000;
+                    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+                    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+                } else {
+                    *out++ = static_cast<char16_t>(cp);
+                }
+            }
+        }
+        return QString(reinterpret_cast<const QChar *>(scratch_.data()),
+                       static_cast<int>(out - scratch_.data()));
+    }
+
+    [[noreturn]] void failEscape(const unsigned char *at) {
+        p_ = at;
+        fail(QStringLiteral("无效的转义"));
+    }
+
+    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+    JsonValue parseNumber() {
+        const unsigned char *start = p_;
+        if (*p_ == '-')
+            ++p_;
+        if (p_ == end_ || !isDigit(*p_))
+            failUnexpected();
+        if (*p_ == '0')
+            ++p_;
+        else
+            digits();
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            requireDigits();
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
+            requireDigits();
+        }
+        return JsonValue::number(QString::fromLatin1(reinterpret_cast<const char *>(start),
+                                                     static_cast<int>(p_ - start)));
+    }
+
+    void digits() {
+        while (p_ != end_ && isDigit(*p_))
+            ++p_;
+    }
+
+    void requireDigits() {
+        if (p_ == end_ || !isDigit(*p_))
+            failUnexpected();
+        digits();
+    }
+
+    const unsigned char *begin_;
+    const unsigned char *p_;
+    const unsigned char *end_;
+    std::size_t depth_ = 0;
+    std::vector<JsonValue> values_;   // elements of the arrays being read, innermost last
+    std::vector<JsonMember> members_; // members of the objects being read, innermost last
+    std::vector<char16_t> scratch_;
+    StringTable strings_;
+    BlockArena arena_;
+};
 
 bool isBlank(std::string_view text) {
     for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+        if (!isSpace(static_cast<unsigned char>(c)))
             return false;
     return true;
 }
-
-// Builds the value the way json::parser does, except for fractions and exponents: Boost.JSON's own
-// conversion may be off by one unit in the last place, so a hand-edited number would drift a little
-// at every rewrite. They are converted again from their text, correctly rounded.
-struct ValueBuilder {
-    static constexpr std::size_t max_object_size = json::object::max_size();
-    static constexpr std::size_t max_array_size = json::array::max_size();
-    static constexpr std::size_t max_key_size = json::string::max_size();
-    static constexpr std::size_t max_string_size = json::string::max_size();
-
-    explicit ValueBuilder(json::storage_ptr sp) : st(std::move(sp)) {}
-
-    json::value_stack st;
-    std::string number;      // the parts of a number cut by the end of a buffer
-    bool outOfRange = false; // a number beyond what a double holds, such as 1e400
-
-    bool on_document_begin(json::error_code &) { return true; }
-    bool on_document_end(json::error_code &) { return true; }
-    bool on_object_begin(json::error_code &) { return true; }
-    bool on_object_end(std::size_t n, json::error_code &) {
-        st.push_object(n);
-        return true;
-    }
-    bool on_array_begin(json::error_code &) { return true; }
-    bool on_array_end(std::size_t n, json::error_code &) {
-        st.push_array(n);
-        return true;
-    }
-    bool on_key_part(json::string_view s, std::size_t, json::error_code &) {
-        st.push_chars(s);
-        return true;
-    }
-    bool on_key(json::string_view s, std::size_t, json::error_code &) {
-        st.push_key(s);
-        return true;
-    }
-    bool on_string_part(json::string_view s, std::size_t, json::error_code &) {
-        st.push_chars(s);
-        return true;
-    }
-    bool on_string(json::string_view s, std::size_t, json::error_code &) {
-        st.push_string(s);
-        return true;
-    }
-    bool on_number_part(json::string_view s, json::error_code &) {
-        number.append(s.data(), s.size());
-        return true;
-    }
-    bool on_int64(std::int64_t i, json::string_view, json::error_code &) {
-        number.clear();
-        st.push_int64(i);
-        return true;
-    }
-    bool on_uint64(std::uint64_t u, json::string_view, json::error_code &) {
-        number.clear();
-        st.push_uint64(u);
-        return true;
-    }
-    bool on_double(double approximate, json::string_view s, json::error_code &ec) {
-        number.append(s.data(), s.size());
-        double d = approximate;
-        const char *end = number.data() + number.size();
-        const auto result = std::from_chars(number.data(), end, d);
-        if (result.ec == std::errc::result_out_of_range) {
-            if (std::fabs(approximate) >= 1) {
-                outOfRange = true;
-                ec = json::error::exponent_overflow;
-                return false;
-            }
-            d = number.front() == '-' ? -0.0 : 0.0; // below the smallest double: rounds to zero
-        } else if (result.ec != std::errc() || result.ptr != end) {
-            d = approximate; // not expected for text the parser accepted as a number
-        }
-        number.clear();
-        st.push_double(d);
-        return true;
-    }
-    bool on_bool(bool b, json::error_code &) {
-        st.push_bool(b);
-        return true;
-    }
-    bool on_null(json::error_code &) {
-        st.push_null();
-        return true;
-    }
-    bool on_comment_part(json::string_view, json::error_code &) { return true; }
-    bool on_comment(json::string_view, json::error_code &) { return true; }
-};
 
 } // namespace
 
 JsonValue parseJson(std::string_view text) {
     if (isBlank(text))
         throw StoreError(StoreError::Kind::Blank, QStringLiteral("文件中没有任何内容"));
-
-    json::parse_options options;
-    options.max_depth = kMaxJsonDepth;
-    json::basic_parser<ValueBuilder> parser(options, json::storage_ptr());
-    // One arena per document: parsing and freeing a large document stay cheap. Its first block is
-    // about the size of the text, so a large store takes few, large blocks.
-    parser.handler().st.reset(
-        json::make_shared_resource<json::monotonic_resource>(text.size(), documentBlocks()));
-    json::error_code ec;
-    // The whole text must be exactly one value: nothing may follow it.
-    const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
-    if (!ec && used < text.size())
-        ec = json::error::extra_data;
-    if (ec) {
-        if (!isValidUtf8(text))
-            throw StoreError(StoreError::Kind::NotUtf8,
-                             QStringLiteral("内容不是有效的 UTF-8 文本"));
-        if (parser.handler().outOfRange)
-            throw StoreError(StoreError::Kind::NotJson,
-                             QStringLiteral("内容不是有效的 JSON（数字超出范围）"));
-        throw StoreError(
-            StoreError::Kind::NotJson,
-            QStringLiteral("内容不是有效的 JSON（%1）").arg(QString::fromStdString(ec.message())));
-    }
-    return parser.handler().st.release();
+    if (!isValidUtf8(text))
+        throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
+    return Parser(text).document();
 }
+
+} // namespace jsonq

@@ -1,70 +1,262 @@
 #include "JsonValue.h"
 
-#include "StoreError.h"
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace jsonq {
-namespace {
 
-StoreError badShape(const QString &what) {
-    return StoreError(StoreError::Kind::BadShape, QStringLiteral("数据的结构不对：%1").arg(what));
+JsonValue::JsonValue(JsonObject object) : kind_(Kind::Object) {
+    obj_ = new JsonObject(std::move(object));
 }
 
-template <typename Object> auto &member(Object &doc, std::string_view key, json::kind kind) {
-    auto it = doc.find(key);
-    if (it == doc.end())
-        throw badShape(QStringLiteral("缺少“%1”").arg(toQString(key)));
-    if (it->value().kind() != kind)
-        throw badShape(QStringLiteral("“%1”的类型不对").arg(toQString(key)));
-    return it->value();
+JsonValue::JsonValue(const JsonValue &other) : kind_(other.kind_) {
+    switch (kind_) {
+    case Kind::Number:
+    case Kind::String:
+        new (&str_) QString(other.str_);
+        break;
+    case Kind::Array:
+        new (&arr_) JsonArray(other.arr_);
+        break;
+    case Kind::Object:
+        obj_ = new JsonObject(*other.obj_);
+        break;
+    case Kind::Bool:
+        bool_ = other.bool_;
+        break;
+    case Kind::Null:
+        break;
+    }
+}
+
+JsonValue &JsonValue::operator=(const JsonValue &other) {
+    if (this != &other) {
+        JsonValue copy(other); // the old value may hold `other`
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+JsonValue &JsonValue::operator=(JsonValue &&other) noexcept {
+    if (this != &other) {
+        // `other` may live inside this value: take it out before the old value goes.
+        JsonValue taken(std::move(other));
+        clear();
+        relocate(taken);
+    }
+    return *this;
+}
+
+void JsonValue::clear() noexcept {
+    switch (kind_) {
+    case Kind::Number:
+    case Kind::String:
+        str_.~QString();
+        break;
+    case Kind::Array:
+        arr_.~JsonArray();
+        break;
+    case Kind::Object:
+        delete obj_;
+        break;
+    case Kind::Null:
+    case Kind::Bool:
+        break;
+    }
+    kind_ = Kind::Null;
+}
+
+bool operator==(const JsonValue &a, const JsonValue &b) {
+    if (a.kind_ != b.kind_)
+        return false;
+    switch (a.kind_) {
+    case Kind::Null:
+        return true;
+    case Kind::Bool:
+        return a.bool_ == b.bool_;
+    case Kind::Number:
+    case Kind::String:
+        return a.str_ == b.str_;
+    case Kind::Array:
+        return a.arr_ == b.arr_;
+    case Kind::Object:
+        return *a.obj_ == *b.obj_;
+    }
+    return false;
+}
+
+// Arrays: the elements are moved as bytes (see JsonValue::relocate), so a block grows with
+// realloc.
+
+namespace {
+
+constexpr std::size_t kHeader = 8;
+constexpr std::uint32_t kInArena = 0x80000000u; // in the capacity: the block is an arena's
+constexpr std::size_t kChunk = std::size_t(256) << 10;
+
+struct alignas(16) ChunkHeader {
+    std::size_t users; // arrays in the chunk, plus one while an arena fills it
+};
+
+ChunkHeader *chunkOf(void *block) {
+    return reinterpret_cast<ChunkHeader *>(reinterpret_cast<std::uintptr_t>(block) &
+                                           ~std::uintptr_t(kChunk - 1));
+}
+
+void dropUser(ChunkHeader *chunk) noexcept {
+    if (--chunk->users == 0)
+        std::free(chunk);
+}
+
+void *allocateBlock(void *old, std::size_t capacity) {
+    void *p = std::realloc(old, kHeader + capacity * sizeof(JsonValue));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
 }
 
 } // namespace
 
-json::array toArray(const QStringList &list) {
-    json::array out;
-    out.reserve(static_cast<size_t>(list.size()));
-    for (const QString &s : list)
-        out.emplace_back(toJson(s));
-    return out;
+JsonArray::JsonArray(std::initializer_list<JsonValue> items) {
+    reserve(items.size());
+    for (const JsonValue &v : items)
+        emplace_back(v);
 }
 
-json::object &rootObject(JsonValue &doc) {
-    if (!doc.is_object())
-        throw badShape(QStringLiteral("文档不是一个对象"));
-    return doc.get_object();
+JsonArray::JsonArray(const JsonArray &other) {
+    reserve(other.size());
+    for (const JsonValue &v : other)
+        emplace_back(v);
 }
 
-const json::object &rootObject(const JsonValue &doc) {
-    if (!doc.is_object())
-        throw badShape(QStringLiteral("文档不是一个对象"));
-    return doc.get_object();
+JsonArray &JsonArray::operator=(const JsonArray &other) {
+    if (this != &other)
+        *this = JsonArray(other);
+    return *this;
 }
 
-json::array &arrayMember(json::object &doc, std::string_view key) {
-    return member(doc, key, json::kind::array).get_array();
-}
-
-const json::array &arrayMember(const json::object &doc, std::string_view key) {
-    return member(doc, key, json::kind::array).get_array();
-}
-
-json::object &objectMember(json::object &doc, std::string_view key) {
-    return member(doc, key, json::kind::object).get_object();
-}
-
-const json::object &objectMember(const json::object &doc, std::string_view key) {
-    return member(doc, key, json::kind::object).get_object();
-}
-
-QStringList stringList(const json::array &array, std::string_view what) {
-    QStringList out;
-    out.reserve(static_cast<int>(array.size()));
-    for (const JsonValue &v : array) {
-        if (!v.is_string())
-            throw badShape(QStringLiteral("“%1”中有不是文字的元素").arg(toQString(what)));
-        out.append(toQString(v.get_string()));
+JsonArray &JsonArray::operator=(JsonArray &&other) noexcept {
+    if (this != &other) {
+        Block *taken = other.block_; // `other` may live inside this array
+        other.block_ = nullptr;
+        this->~JsonArray();
+        block_ = taken;
     }
+    return *this;
+}
+
+JsonArray::~JsonArray() {
+    if (!block_)
+        return;
+    JsonValue *p = items();
+    for (std::uint32_t i = 0; i < block_->size; ++i)
+        p[i].~JsonValue();
+    release();
+}
+
+void JsonArray::release() noexcept {
+    if (block_->capacity & kInArena)
+        BlockArena::release(block_);
+    else
+        std::free(block_);
+    block_ = nullptr;
+}
+
+JsonArray JsonArray::takeFrom(JsonValue *first, std::size_t count, BlockArena &arena) {
+    JsonArray out;
+    if (count == 0)
+        return out;
+    if (void *block = arena.allocate(kHeader + count * sizeof(JsonValue))) {
+        out.block_ = static_cast<Block *>(block);
+        out.block_->size = 0;
+        out.block_->capacity = static_cast<std::uint32_t>(count) | kInArena;
+    } else {
+        out.reserve(count);
+    }
+    std::memcpy(static_cast<void *>(out.items()), first, count * sizeof(JsonValue));
+    for (std::size_t i = 0; i < count; ++i)
+        new (first + i) JsonValue(); // the bytes moved: the sources hold nothing now
+    out.block_->size = static_cast<std::uint32_t>(count);
     return out;
+}
+
+void JsonArray::reserve(std::size_t n) {
+    const std::uint32_t capacity = block_ ? block_->capacity & ~kInArena : 0;
+    if (n <= capacity)
+        return;
+    if (n >= kInArena)
+        throw std::bad_alloc();
+    const std::uint32_t size = block_ ? block_->size : 0;
+    if (block_ && (block_->capacity & kInArena)) {
+        // An arena's block cannot grow in place: the elements move to a block of their own.
+        Block *own = static_cast<Block *>(allocateBlock(nullptr, n));
+        std::memcpy(static_cast<void *>(own + 1), block_ + 1, size * sizeof(JsonValue));
+        BlockArena::release(block_);
+        block_ = own;
+    } else {
+        block_ = static_cast<Block *>(allocateBlock(block_, n));
+    }
+    block_->size = size;
+    block_->capacity = static_cast<std::uint32_t>(n);
+}
+
+JsonValue *JsonArray::appendSlot() {
+    const std::size_t n = size();
+    if (!block_ || n == (block_->capacity & ~kInArena))
+        reserve(n < 4 ? 4 : n * 2);
+    return items() + n;
+}
+
+void JsonArray::push_back(JsonValue v) {
+    emplace_back(std::move(v));
+}
+
+JsonArray::iterator JsonArray::erase(const_iterator it) {
+    JsonValue *at = items() + (it - items());
+    at->~JsonValue();
+    const std::size_t after = std::size_t(end() - at - 1);
+    std::memmove(static_cast<void *>(at), at + 1, after * sizeof(JsonValue));
+    --block_->size;
+    return at;
+}
+
+BlockArena::~BlockArena() {
+    if (chunk_)
+        dropUser(static_cast<ChunkHeader *>(chunk_));
+}
+
+void *BlockArena::allocate(std::size_t bytes) {
+    if (bytes > kChunk / 4)
+        return nullptr;
+    if (std::size_t(end_ - next_) < bytes) {
+        void *chunk = std::aligned_alloc(kChunk, kChunk);
+        if (!chunk)
+            throw std::bad_alloc();
+        new (chunk) ChunkHeader{1};
+        if (chunk_)
+            dropUser(static_cast<ChunkHeader *>(chunk_));
+        chunk_ = chunk;
+        next_ = static_cast<char *>(chunk) + sizeof(ChunkHeader);
+        end_ = static_cast<char *>(chunk) + kChunk;
+    }
+    void *block = next_;
+    next_ += bytes;
+    ++static_cast<ChunkHeader *>(chunk_)->users;
+    return block;
+}
+
+void BlockArena::release(void *block) noexcept {
+    dropUser(chunkOf(block));
+}
+
+bool operator==(const JsonArray &a, const JsonArray &b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 } // namespace jsonq

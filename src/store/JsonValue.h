@@ -1,45 +1,260 @@
 #pragma once
 
-// The in-memory form of a document. Boost.JSON objects keep their members in insertion order, a key
-// read twice keeps its first place and takes its last value, and members removed with stable_erase
-// leave the others in order: exactly the ordered maps the data files need.
+// The in-memory form of a document: JSON values whose objects are ordered maps at every level
+// (members keep their order, a new member goes to the end, a member given a new value keeps its
+// place, deleting takes a member out of the order).
+//
+// Strings are held as UTF-16 (QString), so a lone surrogate escape is held exactly, and equal
+// strings of one parse share one buffer. A number keeps the text it was read as, so it is written
+// back unchanged whatever its size or precision.
 
 #include <QString>
-#include <QStringList>
-#include <boost/json/array.hpp>
-#include <boost/json/object.hpp>
-#include <boost/json/string.hpp>
-#include <boost/json/value.hpp>
-#include <string_view>
-
-namespace json = boost::json;
-using JsonValue = json::value;
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace jsonq {
 
-inline QString toQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+class JsonValue;
+class JsonArray;
+class BlockArena;
+class JsonObject;
+
+enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+
+// An array: one block holding its length and its elements, none at all while it is empty.
+class JsonArray {
+public:
+    using iterator = JsonValue *;
+    using const_iterator = const JsonValue *;
+
+    JsonArray() noexcept = default;
+    JsonArray(std::initializer_list<JsonValue> items);
+    JsonArray(const JsonArray &other);
+    JsonArray(JsonArray &&other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    JsonArray &operator=(const JsonArray &other);
+    JsonArray &operator=(JsonArray &&other) noexcept;
+    ~JsonArray();
+
+    // An array of the `count` values at `first`, moved out of them; its block comes from `arena`.
+    static JsonArray takeFrom(JsonValue *first, std::size_t count, BlockArena &arena);
+
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    void reserve(std::size_t n);
+    iterator begin() { return items(); }
+    iterator end();
+    const_iterator begin() const { return items(); }
+    const_iterator end() const;
+    JsonValue &operator[](std::size_t i);
+    const JsonValue &operator[](std::size_t i) const;
+    void push_back(JsonValue v);
+    template <typename... Args> JsonValue &emplace_back(Args &&...args);
+    // Takes the element out; the ones after it move up.
+    iterator erase(const_iterator it);
+
+    friend bool operator==(const JsonArray &a, const JsonArray &b);
+
+private:
+    struct alignas(8) Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+    };
+    JsonValue *items() const {
+        return block_ ? reinterpret_cast<JsonValue *>(block_ + 1) : nullptr;
+    }
+    JsonValue *appendSlot(); // room for one more element, not yet constructed
+    void release() noexcept; // frees the block, its elements already gone
+
+    Block *block_ = nullptr;
+};
+
+class JsonValue {
+public:
+    JsonValue() noexcept : kind_(Kind::Null), obj_(nullptr) {}
+    JsonValue(std::nullptr_t) noexcept : kind_(Kind::Null), obj_(nullptr) {}
+    JsonValue(const QString &s) : kind_(Kind::String) { new (&str_) QString(s); }
+    JsonValue(QString &&s) noexcept : kind_(Kind::String) { new (&str_) QString(std::move(s)); }
+    JsonValue(const char *utf8) : JsonValue(QString::fromUtf8(utf8)) {}
+    JsonValue(JsonArray array) noexcept : kind_(Kind::Array) {
+        new (&arr_) JsonArray(std::move(array));
+    }
+    JsonValue(JsonObject object);
+    JsonValue(const JsonValue &other);
+    JsonValue(JsonValue &&other) noexcept { relocate(other); }
+    JsonValue &operator=(const JsonValue &other);
+    JsonValue &operator=(JsonValue &&other) noexcept;
+    ~JsonValue() { clear(); }
+
+    static JsonValue boolean(bool b) noexcept;
+    // `text` must be a number in JSON's grammar; it is written back exactly.
+    static JsonValue number(QString text);
+
+    Kind kind() const { return kind_; }
+    bool isNull() const { return kind_ == Kind::Null; }
+    bool isBool() const { return kind_ == Kind::Bool; }
+    bool isNumber() const { return kind_ == Kind::Number; }
+    bool isString() const { return kind_ == Kind::String; }
+    bool isArray() const { return kind_ == Kind::Array; }
+    bool isObject() const { return kind_ == Kind::Object; }
+
+    // Each of these requires the matching kind.
+    bool toBool() const { return bool_; }
+    const QString &numberText() const { return str_; }
+    const QString &string() const { return str_; }
+    JsonArray &array() { return arr_; }
+    const JsonArray &array() const { return arr_; }
+    JsonObject &object() { return *obj_; }
+    const JsonObject &object() const { return *obj_; }
+
+    friend bool operator==(const JsonValue &a, const JsonValue &b);
+    friend bool operator!=(const JsonValue &a, const JsonValue &b) { return !(a == b); }
+
+private:
+    void clear() noexcept;
+    // Takes over what `other` holds, which becomes null. Every alternative is a pointer (Qt 6: a
+    // string's pointers and size) that stays valid wherever it is stored, so this copies bytes and
+    // nothing else.
+    void relocate(JsonValue &other) noexcept {
+        kind_ = other.kind_;
+        std::memcpy(static_cast<void *>(&bytes_), &other.bytes_, sizeof bytes_);
+        other.kind_ = Kind::Null;
+    }
+
+    Kind kind_;
+    union {
+        bool bool_;
+        QString str_; // a string, or the text of a number
+        JsonArray arr_;
+        JsonObject *obj_;
+        unsigned char bytes_[sizeof(QString)];
+    };
+};
+
+inline JsonArray::iterator JsonArray::end() {
+    return items() + size();
+}
+inline JsonArray::const_iterator JsonArray::end() const {
+    return items() + size();
+}
+inline JsonValue &JsonArray::operator[](std::size_t i) {
+    return items()[i];
+}
+inline const JsonValue &JsonArray::operator[](std::size_t i) const {
+    return items()[i];
 }
 
-inline json::string toJson(const QString &s) {
-    const QByteArray utf8 = s.toUtf8();
-    return json::string(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+static_assert(sizeof(JsonValue) == sizeof(void *) + sizeof(QString),
+              "a value is a kind and one string's worth of bytes");
+
+template <typename... Args> JsonValue &JsonArray::emplace_back(Args &&...args) {
+    JsonValue *slot = appendSlot();
+    new (slot) JsonValue(std::forward<Args>(args)...);
+    ++block_->size;
+    return *slot;
 }
 
-json::array toArray(const QStringList &list);
+// Where the arrays of one parse take their blocks: large chunks, each freed when the last array
+// in it is gone, instead of one allocation per array. The count of arrays in a chunk is not
+// atomic: a document and what is taken out of it stay in one thread at a time.
+class BlockArena {
+public:
+    BlockArena() = default;
+    BlockArena(const BlockArena &) = delete;
+    BlockArena &operator=(const BlockArena &) = delete;
+    ~BlockArena();
 
-// The document as an object; BadShape when it is something else.
-json::object &rootObject(JsonValue &doc);
-const json::object &rootObject(const JsonValue &doc);
+    // A block of `bytes` (a multiple of 8), or nullptr when it is too large for a chunk.
+    void *allocate(std::size_t bytes);
+    // Gives back a block allocate() returned.
+    static void release(void *block) noexcept;
 
-// A member of the document that must be an array, or an object; BadShape when it is missing or of
-// another type.
-json::array &arrayMember(json::object &doc, std::string_view key);
-const json::array &arrayMember(const json::object &doc, std::string_view key);
-json::object &objectMember(json::object &doc, std::string_view key);
-const json::object &objectMember(const json::object &doc, std::string_view key);
+private:
+    char *next_ = nullptr;
+    char *end_ = nullptr;
+    void *chunk_ = nullptr; // the chunk being filled; it counts as one more user of itself
+};
 
-// The elements of an array that must hold only strings; BadShape naming `what` otherwise.
-QStringList stringList(const json::array &array, std::string_view what);
+struct JsonMember {
+    QString key;
+    JsonValue value;
+};
+
+// An ordered map. Lookups in a large object go through a hash index built when first needed and
+// kept up to date by insertions; removing a member drops it until the next lookup.
+class JsonObject {
+public:
+    using iterator = std::vector<JsonMember>::iterator;
+    using const_iterator = std::vector<JsonMember>::const_iterator;
+
+    JsonObject() = default;
+    JsonObject(std::initializer_list<JsonMember> members);
+    // Members as read: a key given twice keeps its first place and takes its last value.
+    explicit JsonObject(std::vector<JsonMember> members);
+    JsonObject(const JsonObject &other) : members_(other.members_) {}
+    JsonObject(JsonObject &&other) noexcept = default;
+    JsonObject &operator=(const JsonObject &other);
+    JsonObject &operator=(JsonObject &&other) noexcept = default;
+
+    std::size_t size() const { return members_.size(); }
+    bool empty() const { return members_.empty(); }
+    iterator begin() { return members_.begin(); }
+    iterator end() { return members_.end(); }
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+
+    iterator find(const QString &key);
+    const_iterator find(const QString &key) const;
+    bool contains(const QString &key) const { return find(key) != end(); }
+    // The value of `key`, or nothing.
+    JsonValue *value(const QString &key);
+    const JsonValue *value(const QString &key) const;
+
+    // A new key goes to the end; an existing one keeps its place and takes the value.
+    JsonValue &insert_or_assign(const QString &key, JsonValue value);
+    // The value of `key`, added as null at the end when missing.
+    JsonValue &operator[](const QString &key);
+    // Takes the member out of the order; the others keep theirs.
+    iterator erase(const_iterator it);
+    bool erase(const QString &key);
+
+    friend bool operator==(const JsonObject &a, const JsonObject &b) {
+        return a.members_ == b.members_;
+    }
+
+private:
+    std::size_t lookup(const QString &key) const; // position, or size() when missing
+    void buildIndex() const;
+    void indexMember(std::size_t position) const;
+    void removeDuplicates();
+
+    std::vector<JsonMember> members_;
+    // Open addressing: position + 1 of a member, 0 for an empty slot; empty when not built.
+    mutable std::vector<std::uint32_t> index_;
+};
+
+inline bool operator==(const JsonMember &a, const JsonMember &b) {
+    return a.key == b.key && a.value == b.value;
+}
+
+inline JsonValue JsonValue::boolean(bool b) noexcept {
+    JsonValue v;
+    v.kind_ = Kind::Bool;
+    v.bool_ = b;
+    return v;
+}
+
+inline JsonValue JsonValue::number(QString text) {
+    JsonValue v(std::move(text));
+    v.kind_ = Kind::Number;
+    return v;
+}
+
+// The hash the object index uses, over the UTF-16 units.
+std::uint64_t hashUnits(const QChar *units, std::size_t count);
 
 } // namespace jsonq
+
+using jsonq::JsonValue;

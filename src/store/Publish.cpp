@@ -1,9 +1,10 @@
 #include "Publish.h"
 
 #include "StoreError.h"
+#include "StringSet.h"
 
-#include <string>
-#include <unordered_set>
+using jsonq::JsonArray;
+using jsonq::JsonObject;
 
 namespace {
 
@@ -14,49 +15,40 @@ StoreError badShape(const QString &what) {
 } // namespace
 
 void publishFiles(JsonValue &doc) {
-    json::object &root = jsonq::rootObject(doc);
-    const json::object &files = jsonq::objectMember(root, "file");
-    const json::array &published = jsonq::arrayMember(root, "file_all");
-    json::object &mark = jsonq::objectMember(root, "mark");
+    JsonObject &root = jsonq::rootObject(doc);
+    const JsonObject &files = jsonq::objectMember(root, QStringLiteral("file"));
+    JsonArray &published = jsonq::arrayMember(root, QStringLiteral("file_all"));
+    JsonObject &mark = jsonq::objectMember(root, QStringLiteral("mark"));
 
-    for (const JsonValue &name : published)
-        if (!name.is_string())
-            throw badShape(QStringLiteral("“file_all”中有不是文字的元素"));
-    for (const auto &entry : files) {
-        if (!entry.value().is_array())
-            throw badShape(
-                QStringLiteral("文件“%1”的标签不是列表").arg(jsonq::toQString(entry.key())));
-        for (const JsonValue &tag : entry.value().get_array()) {
-            if (!tag.is_string())
+    for (const jsonq::JsonMember &entry : files) {
+        if (!entry.value.isArray())
+            throw badShape(QStringLiteral("文件“%1”的标签不是列表").arg(entry.key));
+        for (const JsonValue &tag : entry.value.array()) {
+            if (!tag.isString())
                 continue; // no tag, so no entry of `mark` to extend
-            const auto it = mark.find(tag.get_string());
-            if (it != mark.end() && !it->value().is_array())
-                throw badShape(QStringLiteral("标签“%1”的文件列表不是列表")
-                                   .arg(jsonq::toQString(tag.get_string())));
+            const JsonValue *list = mark.value(tag.string());
+            if (list && !list->isArray())
+                throw badShape(QStringLiteral("标签“%1”的文件列表不是列表").arg(tag.string()));
         }
     }
 
-    json::array names(root.storage()); // the document's own storage: moved in, never copied
+    JsonArray names;
     names.reserve(published.size() + files.size());
-    std::unordered_set<std::string_view> seen; // views into the old list and the keys of `file`
-    seen.reserve(published.size() + files.size());
-    for (const JsonValue &name : published)
-        if (seen.insert(name.get_string()).second)
-            names.push_back(name);
-    for (const auto &entry : files)
-        if (seen.insert(entry.key()).second)
-            names.emplace_back(entry.key());
-    seen.clear(); // the views die with the old list below
-    // Assigned through the member itself: operator[] may rehash the root object even for a key it
-    // has, which would leave `files` and `mark` dangling.
-    jsonq::arrayMember(root, "file_all") = std::move(names);
+    jsonq::StringSet seen(published.size() + files.size());
+    for (JsonValue &name : published)
+        // A hand-written entry that is no name is kept as it is; only names are kept once.
+        if (!name.isString() || seen.insert(name.string()))
+            names.push_back(std::move(name));
+    for (const jsonq::JsonMember &entry : files)
+        if (seen.insert(entry.key))
+            names.emplace_back(entry.key);
+    published = std::move(names);
 
-    for (const auto &entry : files)
-        for (const JsonValue &tag : entry.value().get_array()) {
-            if (!tag.is_string())
+    for (const jsonq::JsonMember &entry : files)
+        for (const JsonValue &tag : entry.value.array()) {
+            if (!tag.isString())
                 continue;
-            const auto it = mark.find(tag.get_string());
-            if (it != mark.end())
-                it->value().get_array().emplace_back(entry.key());
+            if (JsonValue *list = mark.value(tag.string()))
+                list->array().emplace_back(entry.key);
         }
 }

@@ -1,60 +1,60 @@
 #include "TagList.h"
 
 #include "StoreError.h"
+#include "StringSet.h"
 
 #include <algorithm>
-#include <string>
-#include <unordered_set>
 #include <vector>
 
+using jsonq::JsonArray;
+using jsonq::JsonObject;
+
 QStringList storedTags(const JsonValue &doc) {
-    return jsonq::stringList(jsonq::arrayMember(jsonq::rootObject(doc), "mark_all"), "mark_all");
+    return jsonq::stringList(jsonq::arrayMember(jsonq::rootObject(doc), QStringLiteral("mark_all")),
+                             QStringLiteral("mark_all"));
 }
 
 void saveTagList(JsonValue &doc, const QStringList &rows) {
-    json::object &root = jsonq::rootObject(doc);
+    JsonObject &root = jsonq::rootObject(doc);
     const QStringList oldTags = storedTags(doc);
-    json::object &mark = jsonq::objectMember(root, "mark");
-    json::object &files = jsonq::objectMember(root, "file");
-    for (const auto &entry : files)
-        if (!entry.value().is_array())
-            throw StoreError(StoreError::Kind::BadShape,
-                             QStringLiteral("数据的结构不对：文件“%1”的标签不是列表")
-                                 .arg(jsonq::toQString(entry.key())));
 
-    std::unordered_set<std::string> kept;
+    jsonq::StringSet kept(std::size_t(rows.size()));
     for (const QString &tag : rows)
-        kept.insert(tag.toStdString());
-    std::vector<std::string> removedTags; // old-list order, each once
-    for (const QString &tag : oldTags) {
-        std::string utf8 = tag.toStdString();
-        if (!kept.count(utf8) &&
-            std::find(removedTags.begin(), removedTags.end(), utf8) == removedTags.end())
-            removedTags.push_back(std::move(utf8));
+        kept.insert(tag);
+    jsonq::StringSet removed(std::size_t(oldTags.size()));
+    QStringList removedTags; // old-list order, each once
+    for (const QString &tag : oldTags)
+        if (!kept.contains(tag) && removed.insert(tag))
+            removedTags.append(tag);
+
+    JsonObject *mark = nullptr;
+    JsonObject *files = nullptr;
+    if (!removedTags.isEmpty()) {
+        mark = &jsonq::objectMember(root, QStringLiteral("mark"));
+        files = &jsonq::objectMember(root, QStringLiteral("file"));
+        // A file whose tags are no list may hold a removed tag that cannot be taken out.
+        for (const jsonq::JsonMember &entry : *files)
+            if (!entry.value.isArray())
+                throw StoreError(
+                    StoreError::Kind::BadShape,
+                    QStringLiteral("数据的结构不对：文件“%1”的标签不是列表").arg(entry.key));
     }
 
-    // Assigned through the member itself: operator[] may rehash the root object even for a key it
-    // has, which would leave `mark` and `files` dangling.
-    jsonq::arrayMember(root, "mark_all") = jsonq::toArray(rows);
-    for (const std::string &tag : removedTags) {
-        auto it = mark.find(tag);
-        if (it != mark.end())
-            mark.stable_erase(it);
-    }
-    if (removedTags.empty())
+    jsonq::arrayMember(root, QStringLiteral("mark_all")) = jsonq::toArray(rows);
+    if (removedTags.isEmpty())
         return;
+    for (const QString &tag : removedTags)
+        mark->erase(tag);
     // One pass over every list: each removed tag loses its first occurrence only.
-    const std::unordered_set<std::string_view> removed(removedTags.begin(), removedTags.end());
-    std::vector<std::string_view> dropped; // views into removedTags, never into the list
-    for (auto &entry : files) {
-        json::array &tags = entry.value().get_array();
+    std::vector<QString> dropped; // the removed tags this list lost already
+    for (jsonq::JsonMember &entry : *files) {
+        JsonArray &tags = entry.value.array();
         dropped.clear();
         for (auto it = tags.begin(); it != tags.end();) {
-            if (it->is_string()) {
-                const auto found = removed.find(std::string_view(it->get_string()));
-                if (found != removed.end() &&
-                    std::find(dropped.begin(), dropped.end(), *found) == dropped.end()) {
-                    dropped.push_back(*found);
+            if (it->isString() && removed.contains(it->string())) {
+                const QString &tag = it->string();
+                if (std::find(dropped.begin(), dropped.end(), tag) == dropped.end()) {
+                    dropped.push_back(tag);
                     it = tags.erase(it);
                     continue;
                 }

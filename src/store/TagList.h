@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonValue.h"
+#include "JsonAccess.h"
 #include <QStringList>
 
 // The defined tags (`mark_all`) of a tag document, in stored order. BadShape when the document is
@@ -9,7 +9,8 @@ QStringList storedTags(const JsonValue &doc);
 
 // Stores `rows` as the new `mark_all` (in its place) and takes every tag the old list had and
 // `rows` lacks out of the document: its `mark` entry goes, and each file's list loses its first
-// occurrence. Checks the whole shape first, so a BadShape leaves the document as it was.
+// occurrence. `mark` and `file` (an object of lists) are looked at only when a tag is removed.
+// Checks the shape first, so a BadShape leaves the document as it was.
 void saveTagList(JsonValue &doc, const QStringList &rows);
 
 // The tag list dialog's add button: the typed text checked against the working list.

@@ -3,63 +3,57 @@
 #include "StoreError.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
+
+using jsonq::JsonArray;
+using jsonq::JsonObject;
 
 namespace {
 
-const json::array &tagList(const json::key_value_pair &entry) {
-    if (!entry.value().is_array())
+const JsonArray &tagList(const jsonq::JsonMember &entry) {
+    if (!entry.value.isArray())
         throw StoreError(StoreError::Kind::BadShape,
-                         QStringLiteral("数据的结构不对：文件“%1”的标签不是列表")
-                             .arg(jsonq::toQString(entry.key())));
-    return entry.value().get_array();
+                         QStringLiteral("数据的结构不对：文件“%1”的标签不是列表").arg(entry.key));
+    return entry.value.array();
 }
 
-bool holds(const json::array &tags, std::string_view tag) {
-    return std::any_of(tags.begin(), tags.end(), [tag](const JsonValue &v) {
-        return v.is_string() && std::string_view(v.get_string()) == tag;
+bool holds(const JsonArray &tags, const QString &tag) {
+    return std::any_of(tags.begin(), tags.end(), [&tag](const JsonValue &v) {
+        if (!v.isString())
+            return false;
+        const QString &s = v.string();
+        // Tags of one parse share their text: mostly one comparison of pointers.
+        return s.constData() == tag.constData() ? s.size() == tag.size() : s == tag;
     });
 }
 
 } // namespace
 
 QStringList publishedNames(const JsonValue &doc) {
-    return jsonq::stringList(jsonq::arrayMember(jsonq::rootObject(doc), "file_all"), "file_all");
+    return jsonq::stringList(jsonq::arrayMember(jsonq::rootObject(doc), QStringLiteral("file_all")),
+                             QStringLiteral("file_all"));
 }
 
 std::optional<QStringList> fileTags(const JsonValue &doc, const QString &name) {
-    const json::object &files = jsonq::objectMember(jsonq::rootObject(doc), "file");
-    const QByteArray key = name.toUtf8();
-    const auto it = files.find(std::string_view(key.constData(), static_cast<size_t>(key.size())));
+    const JsonObject &files = jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"));
+    const auto it = files.find(name);
     if (it == files.end())
         return std::nullopt;
     QStringList tags;
     for (const JsonValue &v : tagList(*it))
-        if (v.is_string())
-            tags << jsonq::toQString(v.get_string());
+        if (v.isString())
+            tags << v.string();
     return tags;
 }
 
 QStringList filesWithTags(const JsonValue &doc, const QStringList &wanted) {
-    const json::object &files = jsonq::objectMember(jsonq::rootObject(doc), "file");
-    // Compared as UTF-8 bytes, so the loop over every file converts nothing.
-    std::vector<std::string> tags;
-    tags.reserve(static_cast<size_t>(wanted.size()));
-    for (const QString &tag : wanted)
-        tags.push_back(tag.toStdString());
-
-    std::vector<std::string_view> matches;
-    for (const auto &entry : files) {
-        const json::array &list = tagList(entry);
-        if (std::all_of(tags.begin(), tags.end(),
-                        [&list](const std::string &tag) { return holds(list, tag); }))
-            matches.push_back(entry.key());
-    }
+    const JsonObject &files = jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"));
     QStringList out;
-    out.reserve(static_cast<int>(matches.size()));
-    for (std::string_view name : matches)
-        out << jsonq::toQString(name);
+    for (const jsonq::JsonMember &entry : files) {
+        const JsonArray &list = tagList(entry);
+        if (std::all_of(wanted.begin(), wanted.end(),
+                        [&list](const QString &tag) { return holds(list, tag); }))
+            out << entry.key;
+    }
     return out;
 }
 
@@ -77,10 +71,8 @@ QStringList withTagUnselected(QStringList selected, const QString &text) {
 }
 
 std::optional<QString> storedPath(const JsonValue &pathDoc, const QString &name) {
-    const json::object &paths = jsonq::rootObject(pathDoc);
-    const QByteArray key = name.toUtf8();
-    const auto it = paths.find(std::string_view(key.constData(), static_cast<size_t>(key.size())));
-    if (it == paths.end() || !it->value().is_string())
+    const JsonValue *path = jsonq::rootObject(pathDoc).value(name);
+    if (!path || !path->isString())
         return std::nullopt;
-    return jsonq::toQString(it->value().get_string());
+    return path->string();
 }
