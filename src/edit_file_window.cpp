@@ -7,14 +7,13 @@
 #include "ProgramPaths.h"
 #include "Selection.h"
 #include "StoreError.h"
-#include "StoreText.h"
 #include "TableCells.h"
 #include "TagList.h"
 
 #include <QDir>
 
 edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
-    : tags_(tags ? std::move(tags) : std::make_shared<CachedDocument>(ProgramPaths::json_path())) {
+    : tags_(tags ? std::move(tags) : CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,13 +74,12 @@ void edit_file_window::save() {
         // Both documents are read and changed before either is written, so a broken one stops the
         // save with nothing stored.
         CachedDocument::Edit edit(*tags_);
-        JsonValue paths = JsonData::read_path();
+        CachedDocument::Edit paths(*CachedDocument::of(ProgramPaths::file_path()));
         setFileTags(edit.doc(), name, tags);
-        recordPath(paths, name, label_4);
-        const std::string pathText = storeText(paths);
+        recordPath(paths.doc(), name, label_4);
         edit.write();
         try {
-            JsonData::write_path(pathText);
+            paths.write();
         } catch (const StoreError &e) {
             // Put the tag document back as it was, byte for byte, so that the two documents never
             // disagree about this file.

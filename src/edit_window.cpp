@@ -66,7 +66,7 @@ std::optional<QStringList> listFolder(const QString &folder) {
 
 } // namespace
 
-edit_window::edit_window() : tags_(std::make_shared<CachedDocument>(ProgramPaths::json_path())) {
+edit_window::edit_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     connect(pushButton, &QPushButton::clicked, this, &edit_window::get_path);
     connect(pushButton_2, &QPushButton::clicked, this, &edit_window::edit_mark);
