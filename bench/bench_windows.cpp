@@ -146,7 +146,8 @@ void BM_TagModeEntry(benchmark::State &state) {
     finish(state);
 }
 
-// "开始筛选" with the first n stored tags selected (the most common ones, so the result is large).
+// "开始筛选" with the first n generated tags selected (the most common ones, so the result is
+// large), wherever an earlier save of the tag list put them.
 void BM_TagSearch(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
     const int wanted = static_cast<int>(state.range(1));
@@ -155,7 +156,8 @@ void BM_TagSearch(benchmark::State &state) {
     window.show();
     window.pushButton_2->click();
     for (int i = 0; i < wanted; ++i)
-        window.list1_clicked(window.listWidget->item(i));
+        window.list1_clicked(
+            window.listWidget->findItems(storeOf(files).tags[i], Qt::MatchExactly).value(0));
     paintNow(&window);
     for (auto _ : state) {
         window.pushButton_3->click();

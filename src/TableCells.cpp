@@ -13,6 +13,11 @@ class CentredCell final : public QTableWidgetItem {
 public:
     explicit CentredCell(const QString &text) : text_(text) {}
 
+    // Whether the cell still holds only what it was made with, so it can be given another text.
+    bool plain() const { return plain_; }
+    // Changes the text without telling the model: the caller tells it once for every cell.
+    void setTextQuietly(const QString &text) { text_ = text; }
+
     QVariant data(int role) const override {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return text_;
@@ -25,6 +30,7 @@ public:
     void setData(int role, const QVariant &value) override {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             text_ = value.toString();
+        plain_ = false;
         QTableWidgetItem::setData(role, value);
     }
 
@@ -32,6 +38,7 @@ public:
 
 private:
     QString text_;
+    bool plain_ = true;
 };
 
 } // namespace
@@ -53,6 +60,35 @@ void TableCells::fillColumn(QTableWidget *table, int column, const QStringList &
             table->setItem(row, column, centred(texts.at(row)));
     }
     emit model->dataChanged(model->index(0, column), model->index(rows - 1, column));
+}
+
+void TableCells::showColumns(QTableWidget *table, const QList<QStringList> &columns, int rows) {
+    table->selectionModel()->clear();
+    table->setRowCount(rows);
+    const int width = table->columnCount();
+    if (rows == 0 || width == 0)
+        return;
+    QAbstractItemModel *model = table->model();
+    {
+        const QSignalBlocker quiet(model);
+        for (int column = 0; column < width; ++column) {
+            const QStringList texts = columns.value(column);
+            const int filled = std::min(texts.size(), rows);
+            for (int row = 0; row < rows; ++row) {
+                QTableWidgetItem *item = table->item(row, column);
+                auto *cell = dynamic_cast<CentredCell *>(item);
+                if (row >= filled) {
+                    if (item)
+                        delete table->takeItem(row, column);
+                } else if (cell && cell->plain()) {
+                    cell->setTextQuietly(texts.at(row));
+                } else {
+                    table->setItem(row, column, centred(texts.at(row)));
+                }
+            }
+        }
+    }
+    emit model->dataChanged(model->index(0, 0), model->index(rows - 1, width - 1));
 }
 
 void TableCells::showList(QTableWidget *table, const QStringList &texts) {

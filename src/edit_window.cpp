@@ -93,20 +93,18 @@ void edit_window::get_path() {
 }
 
 void edit_window::set_tab() {
-    tableWidget->clear();
-    tableWidget->setHorizontalHeaderLabels(headerLabels());
     const std::optional<QStringList> names = listFolder(label_2->text());
-    if (!names)
-        return;
-    tableWidget->setRowCount(names->size());
     FolderSplit split;
     try {
-        split = splitListing(tags_->read(), *names);
+        if (names)
+            split = splitListing(tags_->read(), *names);
     } catch (const StoreError &) {
-        return; // the rows stay empty: a rebuild reports nothing
+        // The rows stay empty: a rebuild reports nothing.
     }
-    TableCells::fillColumn(tableWidget, 0, split.tagged);
-    TableCells::fillColumn(tableWidget, 1, split.untagged);
+    tableWidget->setHorizontalHeaderLabels(headerLabels());
+    // An unlistable folder keeps the row count, with every cell emptied.
+    TableCells::showColumns(tableWidget, {split.tagged, split.untagged},
+                            names ? names->size() : tableWidget->rowCount());
 }
 
 void edit_window::click(const QModelIndex &index) {
