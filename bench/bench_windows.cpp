@@ -1,152 +1,169 @@
-// Every user operation end to end as the windows run it, on generated stores of 1k to 1M tagged
-// files with 1000 tags: reading, the rule, filling the widgets and writing, notices answered at
-// once. Run headless: QT_QPA_PLATFORM=offscreen is set when nothing else is.
+// Every user operation end to end on the real windows, from the click until the window is painted,
+// on generated stores of 100k and 1M tagged files with 1000 tags, with the White sheet applied as
+// the program applies it and every notice answered at once. Beside them: the program's start-up
+// and the first window opened after it (each a fresh process), a bare main window of the same form,
+// and the simdjson read-and-parse of the same data.json as a reference. Run headless:
+// QT_QPA_PLATFORM=offscreen is set when nothing else is.
 #include "AutoAnswer.h"
 #include "BenchStores.h"
+#include "CachedDocument.h"
+#include "CommonHelper.h"
 #include "ProgramPaths.h"
 #include "RunBenchmarks.h"
 #include "add_window.h"
 #include "edit_file_window.h"
 #include "edit_window.h"
 #include "search_window.h"
+#include "select_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
+
+#ifdef QUORVEL_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 namespace {
 
-constexpr int kLargestFolder = 100000;
+QString sourceFile(const QString &name) {
+    return QDir(QStringLiteral(QUORVEL_SOURCE_DIR)).filePath(name);
+}
 
+// The store of that size in a program folder with the White sheet and the icon beside it.
+QString programFolderOf(int files) {
+    const QString folder = folderOf(files);
+    for (const QString &name :
+         {QStringLiteral("Qss/qss.css"), QStringLiteral("Qss/icon/tag.ico")}) {
+        const QString target = QDir(folder).filePath(name);
+        if (!QFile::exists(target)) {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(sourceFile(name), target);
+        }
+    }
+    return folder;
+}
+
+// Points the program at the store of that size. The documents of other sizes are let go, as a
+// program holds only its own store; this one is read as start-up reads it.
 void useStore(int files) {
-    ProgramPaths::set(folderOf(files));
+    static int current = 0;
+    ProgramPaths::set(programFolderOf(files));
+    if (current != files) {
+        CachedDocument::releaseAll();
+        current = files;
+    }
+    CachedDocument::of(ProgramPaths::json_path())->read();
+    CachedDocument::of(ProgramPaths::file_path())->read();
+}
+
+// Rewrites the store of that size and reads it again, outside the timing, for operations that
+// change it.
+void resetStore(int files) {
+    resetFolderOf(files);
+    useStore(files);
+}
+
+// Lays out and paints whatever is pending, then the whole window once more.
+void paintNow(QWidget *window) {
+    QApplication::processEvents();
+    window->repaint();
 }
 
 void finish(benchmark::State &state) {
     state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
-// A folder on disk whose entries are up to kLargestFolder names: every other one tagged in the
-// store, the rest unknown to it. Made once per size.
-QString listedFolderOf(int files) {
-    static QTemporaryDir root;
-    static std::map<int, QString> made;
-    auto it = made.find(files);
-    if (it != made.end())
-        return it->second;
-    const QString folder = QDir(root.path()).filePath(QString::number(files));
-    QDir().mkpath(folder);
-    const QStringList &names = storeOf(files).fileNames;
-    const int entries = std::min(files, kLargestFolder);
-    for (int i = 0; i < entries; ++i) {
-        const QString name =
-            i % 2 == 0 && i < names.size() ? names[i] : QStringLiteral("未标记 %1.txt").arg(i);
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot create a folder entry");
+// "查询" in the main window: the search window opens in file-name mode.
+void BM_OpenSearchWindow(benchmark::State &state) {
+    useStore(static_cast<int>(state.range(0)));
+    select_window main;
+    main.show();
+    paintNow(&main);
+    for (auto _ : state) {
+        main.pushButton->click();
+        paintNow(main.form.get());
+        state.PauseTiming();
+        main.form.reset();
+        state.ResumeTiming();
     }
-    return made.emplace(files, folder).first->second;
+    finish(state);
 }
 
+// "自定义标签" in the main window.
 void BM_OpenTagList(benchmark::State &state) {
     useStore(static_cast<int>(state.range(0)));
+    select_window main;
+    main.show();
+    paintNow(&main);
     for (auto _ : state) {
-        add_window window;
-        window.show();
-        QApplication::processEvents();
+        main.pushButton_3->click();
+        paintNow(main.form.get());
+        state.PauseTiming();
+        main.form.reset();
+        state.ResumeTiming();
     }
     finish(state);
 }
 
-// Save without a change: the list is stored reversed, nothing is taken out.
+// The dialog's Save without a change: the list is stored reversed, nothing is taken out.
 void BM_SaveTagList(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
-    useStore(files);
-    std::unique_ptr<add_window> window; // closed between operations, outside the timing
+    select_window main;
+    main.show();
     for (auto _ : state) {
         state.PauseTiming();
-        window.reset();
-        resetFolderOf(files);
-        window = std::make_unique<add_window>();
+        main.form.reset();
+        resetStore(files);
+        main.pushButton_3->click();
+        paintNow(main.form.get());
+        auto *dialog = static_cast<add_window *>(main.form.get());
         state.ResumeTiming();
-        window->pushButton_4->click();
+        dialog->pushButton_4->click();
+        paintNow(&main);
     }
     finish(state);
 }
 
-void BM_FolderRebuild(benchmark::State &state) {
-    const int files = static_cast<int>(state.range(0));
-    useStore(files);
-    edit_window window;
-    window.label_2->setText(listedFolderOf(files));
-    window.show();
-    for (auto _ : state) {
-        window.set_tab();
-        QApplication::processEvents();
-    }
-    state.counters["entries"] = window.tableWidget->rowCount();
-    finish(state);
-}
-
-// Save in a folder window that has read nothing yet (state.range(1) == 0), or, as a user reaches
-// it, after a folder was chosen and shown, so the window holds the store already (1).
-void BM_Publish(benchmark::State &state) {
-    const int files = static_cast<int>(state.range(0));
-    const bool shown = state.range(1) == 1;
-    useStore(files);
-    std::unique_ptr<edit_window> window; // closed between operations, outside the timing
-    for (auto _ : state) {
-        state.PauseTiming();
-        window.reset();
-        resetFolderOf(files);
-        window = std::make_unique<edit_window>();
-        if (shown) {
-            window->label_2->setText(listedFolderOf(files));
-            window->set_tab();
-        }
-        state.ResumeTiming();
-        window->pushButton_3->click();
-    }
-    state.SetLabel(shown ? "folder shown first" : "nothing read before");
-    finish(state);
-}
-
-// The editor's OK for a file in the middle of the store, with three tags chosen.
-void BM_EditorOk(benchmark::State &state) {
-    const int files = static_cast<int>(state.range(0));
-    useStore(files);
-    const GeneratedStore &store = storeOf(files);
-    std::unique_ptr<edit_file_window> editor; // closed between operations, outside the timing
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor.reset();
-        resetFolderOf(files);
-        editor = std::make_unique<edit_file_window>();
-        editor->label_4 = QStringLiteral("/home/user/资料");
-        editor->label->setText(store.fileNames[files / 2]);
-        editor->label_5 =
-            QStringLiteral(",%1,%2,%3").arg(store.tags[0], store.tags[5], store.tags[9]);
-        state.ResumeTiming();
-        editor->pushButton_2->click();
-    }
-    finish(state);
-}
-
-// The search window's two mode buttons: the left list refilled from `file_all` or `mark_all`.
-void BM_SearchModeEntry(benchmark::State &state) {
+// "标签名筛选" in a search window that lists every file name.
+void BM_TagModeEntry(benchmark::State &state) {
     useStore(static_cast<int>(state.range(0)));
     search_window window;
     window.show();
-    QPushButton *button = state.range(1) == 0 ? window.pushButton : window.pushButton_2;
     for (auto _ : state) {
-        button->click();
-        QApplication::processEvents();
+        state.PauseTiming();
+        window.pushButton->click();
+        paintNow(&window);
+        state.ResumeTiming();
+        window.pushButton_2->click();
+        paintNow(&window);
     }
-    state.SetLabel(state.range(1) == 0 ? "file names" : "tags");
+    finish(state);
+}
+
+// "开始筛选" with the first n generated tags selected (the most common ones, so the result is
+// large), wherever an earlier save of the tag list put them.
+void BM_TagSearch(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const int wanted = static_cast<int>(state.range(1));
+    useStore(files);
+    search_window window;
+    window.show();
+    window.pushButton_2->click();
+    for (int i = 0; i < wanted; ++i)
+        window.list1_clicked(
+            window.listWidget->findItems(storeOf(files).tags[i], Qt::MatchExactly).value(0));
+    paintNow(&window);
+    for (auto _ : state) {
+        window.pushButton_3->click();
+        paintNow(&window);
+    }
+    state.counters["found"] = window.tableWidget->rowCount();
     finish(state);
 }
 
@@ -156,51 +173,164 @@ void BM_ClickFileName(benchmark::State &state) {
     useStore(files);
     search_window window;
     window.show();
+    paintNow(&window);
     QListWidgetItem *item = window.listWidget->item(files / 2);
     for (auto _ : state) {
-        window.list1_clicked(item);
+        emit window.listWidget->itemClicked(item);
+        paintNow(&window);
+    }
+    finish(state);
+}
+
+// The folder window lists and splits a folder of up to 100 000 entries, replacing the rows it
+// showed.
+void BM_FolderRebuild(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    useStore(files);
+    edit_window window;
+    window.label_2->setText(listedFolderOf(files));
+    window.show();
+    window.set_tab();
+    paintNow(&window);
+    for (auto _ : state) {
+        window.set_tab();
+        paintNow(&window);
+    }
+    state.counters["entries"] = window.tableWidget->rowCount();
+    finish(state);
+}
+
+// The folder window's Save, with the folder shown first as a user reaches it.
+void BM_Publish(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    std::unique_ptr<edit_window> window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset();
+        resetStore(files);
+        window = std::make_unique<edit_window>();
+        window->label_2->setText(listedFolderOf(files));
+        window->show();
+        window->set_tab();
+        paintNow(window.get());
+        state.ResumeTiming();
+        window->pushButton_3->click();
         QApplication::processEvents();
     }
     finish(state);
 }
 
-// A tag search with the first n stored tags selected (the most common ones, so the result is
-// large).
-void BM_TagSearch(benchmark::State &state) {
+// The editor's OK for a file in the middle of the store, three tags chosen, opened from a folder
+// window that shows the 100 000-entry folder and rebuilds it before the notice.
+void BM_EditorOk(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
-    const int wanted = static_cast<int>(state.range(1));
-    useStore(files);
-    search_window window;
-    window.show();
-    window.pushButton_2->click();
-    for (int i = 0; i < wanted; ++i)
-        window.listWidget_2->addItem(storeOf(files).tags[i]);
+    const GeneratedStore &store = storeOf(files);
+    std::unique_ptr<edit_window> window;
     for (auto _ : state) {
-        window.start_search();
-        QApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        resetStore(files);
+        window = std::make_unique<edit_window>();
+        window->label_2->setText(listedFolderOf(files));
+        window->show();
+        window->set_tab();
+        window->label_8 = store.fileNames[files / 2];
+        window->pushButton_2->click();
+        auto *editor = static_cast<edit_file_window *>(window->form.get());
+        for (int row : {0, 5, 9})
+            editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
+        paintNow(editor);
+        paintNow(window.get());
+        state.ResumeTiming();
+        editor->pushButton_2->click();
+        paintNow(window.get());
     }
-    state.counters["found"] = window.tableWidget->rowCount();
     finish(state);
 }
+
+struct ProbeRun {
+    double seconds = 0; // the whole process, from its start to its end
+    QByteArray output;
+};
+
+// Runs startup_probe, which lies beside this program.
+ProbeRun runProbe(benchmark::State &state, const QStringList &arguments) {
+    QProcess probe;
+    QElapsedTimer clock;
+    clock.start();
+    probe.start(QDir(QCoreApplication::applicationDirPath()).filePath("startup_probe"), arguments);
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0)
+        state.SkipWithError("startup_probe failed");
+    return {static_cast<double>(clock.nsecsElapsed()) / 1e9, probe.readAllStandardOutput()};
+}
+
+// The program's start-up until the main window is painted, as a whole process (reading the data
+// files included), and a bare main window of the same form.
+void BM_Startup(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString folder = programFolderOf(files);
+    for (auto _ : state)
+        state.SetIterationTime(runProbe(state, {folder}).seconds);
+}
+
+void BM_BareMainWindow(benchmark::State &state) {
+    const QString folder = programFolderOf(1000);
+    for (auto _ : state)
+        state.SetIterationTime(runProbe(state, {folder, QStringLiteral("--bare")}).seconds);
+}
+
+// The first window opened after start-up ("查询"), timed from the click inside the new process.
+void BM_FirstWindowAfterStartup(benchmark::State &state) {
+    const QString folder = programFolderOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const QList<QByteArray> words =
+            runProbe(state, {folder, QStringLiteral("--search")}).output.trimmed().split(' ');
+        if (words.size() != 2 || words[0] != "first_window_ms") {
+            state.SkipWithError("startup_probe printed no time");
+            break;
+        }
+        state.SetIterationTime(words[1].toDouble() / 1e3);
+    }
+}
+
+#ifdef QUORVEL_HAVE_SIMDJSON
+// The reference: simdjson reads the same data.json and parses it into its DOM.
+void BM_SimdjsonReadAndParse(benchmark::State &state) {
+    const QString file = QDir(folderOf(static_cast<int>(state.range(0)))).filePath("data.json");
+    const std::string path = QFile::encodeName(file).toStdString();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        if (parser.load(path).get(doc) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson failed");
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(
+        state.iterations() *
+        static_cast<int64_t>(storeOf(static_cast<int>(state.range(0))).data.size()));
+}
+#endif
 
 } // namespace
 
-#define STORE_SIZES                                                                                \
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+#define STORE_SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+#ifdef QUORVEL_HAVE_SIMDJSON
+BENCHMARK(BM_SimdjsonReadAndParse) STORE_SIZES;
+#endif
+BENCHMARK(BM_OpenSearchWindow) STORE_SIZES;
 BENCHMARK(BM_OpenTagList) STORE_SIZES;
 BENCHMARK(BM_SaveTagList) STORE_SIZES;
-BENCHMARK(BM_FolderRebuild) STORE_SIZES;
-BENCHMARK(BM_Publish)
-    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorOk) STORE_SIZES;
-BENCHMARK(BM_SearchModeEntry)
-    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagModeEntry) STORE_SIZES;
+BENCHMARK(BM_TagSearch)->ArgsProduct({{100000, 1000000}, {2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickFileName) STORE_SIZES;
-BENCHMARK(BM_TagSearch)
-    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {2, 3}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderRebuild) STORE_SIZES;
+BENCHMARK(BM_Publish) STORE_SIZES;
+BENCHMARK(BM_EditorOk) STORE_SIZES;
+BENCHMARK(BM_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup) STORE_SIZES->UseManualTime();
+BENCHMARK(BM_FirstWindowAfterStartup) STORE_SIZES->UseManualTime();
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -208,6 +338,7 @@ int main(int argc, char **argv) {
     // The offscreen platform remarks on every shown dialog; the figures are all that matters here.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
+    app.setStyleSheet(CommonHelper::readQss(sourceFile(QStringLiteral("Qss/qss.css"))));
     AutoAnswer answer;
     return runBenchmarks(argc, argv);
 }

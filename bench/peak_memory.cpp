@@ -5,14 +5,17 @@
 //
 // The store is generated and written by this process, and measured in a child process that holds
 // nothing but what the program holds.
+#include "Application.h"
 #include "AutoAnswer.h"
 #include "BenchStores.h"
 #include "DocumentMemory.h"
 #include "ProgramPaths.h"
+#include "Startup.h"
 #include "add_window.h"
 #include "edit_file_window.h"
 #include "edit_window.h"
 #include "search_window.h"
+#include "select_window.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -25,13 +28,17 @@ void report(const char *after) {
     std::fflush(stdout);
 }
 
-int measure(int argc, char **argv, const QString &folder, int files) {
+int measure(int argc, char **argv, const QString &folder, const QString &listed, int files) {
     keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QApplication app(argc, argv);
-    AutoAnswer answer;
     ProgramPaths::set(folder);
+    Application app(argc, argv);
+    AutoAnswer answer;
+    // As the program starts: the main window built and both data files read.
+    const auto main = Startup::prepare(app);
+    main->show();
+    QApplication::processEvents();
     report("started");
     {
         add_window tags;
@@ -41,7 +48,6 @@ int measure(int argc, char **argv, const QString &folder, int files) {
         tags.pushButton_4->click();
         report("tag list saved");
     }
-    QString firstTag;
     {
         search_window search;
         search.show();
@@ -50,7 +56,6 @@ int measure(int argc, char **argv, const QString &folder, int files) {
         search.list1_clicked(search.listWidget->item(files / 2));
         report("file name clicked");
         search.pushButton_2->click();
-        firstTag = search.listWidget->item(0)->text();
         search.listWidget->item(0)->setSelected(true);
         search.list1_clicked(search.listWidget->item(0));
         search.list1_clicked(search.listWidget->item(1));
@@ -60,7 +65,7 @@ int measure(int argc, char **argv, const QString &folder, int files) {
     }
     {
         edit_window folderWindow;
-        folderWindow.label_2->setText(folder);
+        folderWindow.label_2->setText(listed);
         folderWindow.show();
         folderWindow.set_tab();
         QApplication::processEvents();
@@ -68,7 +73,7 @@ int measure(int argc, char **argv, const QString &folder, int files) {
         folderWindow.label_8 = QStringLiteral("新文件.txt"); // as if clicked
         folderWindow.pushButton_2->click();
         auto *editor = static_cast<edit_file_window *>(folderWindow.form.get());
-        editor->label_5 = QStringLiteral(",%1").arg(firstTag);
+        editor->tab1_double_clicked(editor->tableWidget->model()->index(0, 0));
         editor->pushButton_2->click();
         report("editor OK");
         folderWindow.pushButton_3->click();
@@ -80,8 +85,9 @@ int measure(int argc, char **argv, const QString &folder, int files) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && qstrcmp(argv[1], "--measure") == 0)
-        return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc == 5 && qstrcmp(argv[1], "--measure") == 0)
+        return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                       QByteArray(argv[4]).toInt());
     const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     if (files <= 0) {
         std::fprintf(stderr, "usage: peak_memory [FILES]\n");
@@ -90,8 +96,8 @@ int main(int argc, char **argv) {
     const QString folder = folderOf(files);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QString::fromLocal8Bit(argv[0]),
-                {QStringLiteral("--measure"), folder, QString::number(files)});
+    child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--measure"), folder,
+                                                  listedFolderOf(files), QString::number(files)});
     child.waitForFinished(-1);
     return child.exitCode();
 }

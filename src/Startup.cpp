@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Application.h"
+#include "CachedDocument.h"
 #include "CommonHelper.h"
 #include "JsonData.h"
 #include "Notice.h"
@@ -35,7 +36,8 @@ void Startup::ensureDataFiles(select_window *window) {
                  {ProgramPaths::file_path(), JsonData::emptyPathDocument()}};
     for (const auto &file : files) {
         try {
-            JsonData::ensure(file.path, file.empty);
+            // Read through the shared documents, so the first window opened finds it parsed.
+            CachedDocument::of(file.path)->ensure(file.empty);
         } catch (const StoreError &e) {
             // A file that holds the user's data is never replaced; the user is told and the
             // program goes on (the operations that need the file report their own failure).

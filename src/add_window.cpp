@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-add_window::add_window() : tags_(ProgramPaths::json_path()) {
+add_window::add_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     search();
     connect(pushButton, &QPushButton::clicked, this, &add_window::save_table);
@@ -31,7 +31,7 @@ void add_window::showRows(const QStringList &tags) {
 }
 
 void add_window::search() {
-    QStringList tags = storedTags(tags_.read());
+    QStringList tags = storedTags(tags_->read());
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
 }
@@ -82,7 +82,7 @@ void add_window::save_to_json() {
     SlotGuard::run(this, [this] {
         try {
             const QStringList table = rows();
-            tags_.change([&](JsonValue &doc) { saveTagList(doc, table); });
+            tags_->change([&](JsonValue &doc) { saveTagList(doc, table); });
         } catch (const StoreError &e) {
             // Nothing was stored: the dialog stays open with the user's table so they can retry.
             Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));

@@ -4,6 +4,7 @@
 #include "ui_add_mark.h"
 
 #include <QDialog>
+#include <memory>
 
 // The tag list dialog: the working list of tags lives in the table until Save stores it.
 class add_window : public QDialog, public add_mark::Ui_Dialog {
@@ -27,5 +28,6 @@ private:
     QStringList rows() const;
     void showRows(const QStringList &tags);
 
-    CachedDocument tags_;
+    // The program's shared tag document.
+    std::shared_ptr<CachedDocument> tags_;
 };

@@ -13,7 +13,7 @@
 #include <QDir>
 
 edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
-    : tags_(tags ? std::move(tags) : std::make_shared<CachedDocument>(ProgramPaths::json_path())) {
+    : tags_(tags ? std::move(tags) : CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,7 +74,8 @@ void edit_file_window::tab2_double_clicked(const QModelIndex &index) {
 void edit_file_window::save() {
     SlotGuard::run(this, [this] {
         const FileTagSaveOutcome outcome =
-            saveFileTags(*tags_, label->text(), label_4, TableCells::columnTexts(tableWidget_2));
+            saveFileTags(*tags_, *CachedDocument::of(ProgramPaths::file_path()), label->text(),
+                         label_4, TableCells::columnTexts(tableWidget_2));
         switch (outcome.result) {
         case FileTagSaveOutcome::Result::Saved:
             break;

@@ -13,8 +13,7 @@ class edit_file_window : public QDialog, public edit_filemark::Ui_Dialog {
     Q_OBJECT
 public:
     // Throws StoreError when the defined tags cannot be read. `tags` is the tag document as the
-    // opening window holds it, so that a large store is held once; without it the editor reads
-    // its own.
+    // opening window holds it; without it the editor uses the program's shared one.
     explicit edit_file_window(std::shared_ptr<CachedDocument> tags = nullptr);
 
     // The folder of the file being edited, as the folder window showed it.

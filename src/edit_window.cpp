@@ -22,7 +22,7 @@ const QStringList &headerLabels() {
 
 } // namespace
 
-edit_window::edit_window() : tags_(std::make_shared<CachedDocument>(ProgramPaths::json_path())) {
+edit_window::edit_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     connect(pushButton, &QPushButton::clicked, this, &edit_window::get_path);
     connect(pushButton_2, &QPushButton::clicked, this, &edit_window::edit_mark);
@@ -55,20 +55,18 @@ void edit_window::set_tab() {
 }
 
 void edit_window::rebuildTable() {
-    tableWidget->clear();
-    tableWidget->setHorizontalHeaderLabels(headerLabels());
     const std::optional<QStringList> names = listDirectory(label_2->text());
-    if (!names)
-        return;
-    tableWidget->setRowCount(static_cast<int>(names->size()));
     FolderSplit split;
     try {
-        split = splitListing(tags_->read(), *names);
+        if (names)
+            split = splitListing(tags_->read(), *names);
     } catch (const StoreError &) {
-        return; // the rows stay empty: a rebuild reports nothing
+        // The rows stay empty: a rebuild reports nothing.
     }
-    TableCells::fillColumn(tableWidget, 0, split.tagged);
-    TableCells::fillColumn(tableWidget, 1, split.untagged);
+    tableWidget->setHorizontalHeaderLabels(headerLabels());
+    // An unlistable folder keeps the row count, with every cell emptied.
+    TableCells::showColumns(tableWidget, {split.tagged, split.untagged},
+                            names ? static_cast<int>(names->size()) : tableWidget->rowCount());
 }
 
 void edit_window::click(const QModelIndex &index) {

@@ -34,6 +34,6 @@ private:
 
     // Whether label_2 holds a folder the chooser returned (rather than the placeholder or "").
     bool folderChosen_ = false;
-    // Read at every rebuild; shared with the editor opened from here.
+    // The program's shared tag document, read at every rebuild.
     std::shared_ptr<CachedDocument> tags_;
 };

@@ -1,6 +1,5 @@
 #include "search_window.h"
 
-#include "JsonData.h"
 #include "Notice.h"
 #include "ProgramPaths.h"
 #include "SlotGuard.h"
@@ -27,7 +26,8 @@ QStringList listTexts(const QListWidget *list) {
 
 } // namespace
 
-search_window::search_window() : label_8(QStringLiteral("0")), tags_(ProgramPaths::json_path()) {
+search_window::search_window()
+    : label_8(QStringLiteral("0")), tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     connect(pushButton, &QPushButton::clicked, this, &search_window::search_by_filename);
     connect(pushButton_2, &QPushButton::clicked, this, &search_window::search_by_markname);
@@ -64,7 +64,7 @@ void search_window::enterMode(Mode mode) {
     if (tags)
         label_2->setText(QStringLiteral("已选择的标签"));
 
-    const JsonValue &doc = tags_.read();
+    const JsonValue &doc = tags_->read();
     listWidget->addItems(tags ? storedTags(doc) : publishedNames(doc));
 }
 
@@ -95,7 +95,7 @@ void search_window::list1_clicked(QListWidgetItem *item) {
             listWidget_2->addItem(now.last());
 
         try {
-            const std::optional<QStringList> tags = fileTags(tags_.read(), text);
+            const std::optional<QStringList> tags = fileTags(tags_->read(), text);
             if (tags)
                 TableCells::showList(tableWidget, *tags);
         } catch (const StoreError &e) {
@@ -119,7 +119,7 @@ void search_window::start_search() {
     SlotGuard::run(this, [this] {
         QStringList found;
         try {
-            found = filesWithTags(tags_.read(), listTexts(listWidget_2));
+            found = filesWithTags(tags_->read(), listTexts(listWidget_2));
         } catch (const StoreError &e) {
             notifyUnreadable(e);
             return;
@@ -165,7 +165,7 @@ void search_window::tab_double_clicked(const QModelIndex &index) {
 void search_window::showOpenDialog(const QString &name) {
     std::optional<QString> path;
     try {
-        path = storedPath(JsonData::read_path(), name);
+        path = storedPath(CachedDocument::of(ProgramPaths::file_path())->read(), name);
     } catch (const StoreError &) {
         // Unreadable path document or missing entry: both get the one notice below.
     }

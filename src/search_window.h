@@ -48,6 +48,6 @@ private:
     void showOpenDialog(const QString &name);
     void notifyUnreadable(const StoreError &e);
 
-    // Read at every mode entry, click and search.
-    CachedDocument tags_;
+    // The program's shared tag document, read at every mode entry, click and search.
+    std::shared_ptr<CachedDocument> tags_;
 };

@@ -1,5 +1,6 @@
 // A data file read through the parse cache: whatever the file holds now is what a read returns.
 #include "CachedDocument.h"
+#include "JsonData.h"
 #include "StoreError.h"
 #include "StoreText.h"
 #include "TempProgramFolder.h"
@@ -21,6 +22,11 @@ private slots:
     void changeWritesTheStoredForm();
     void aDroppedEditIsNotRemembered();
     void aFailedWriteIsNotRemembered();
+    void oneSharedDocumentPerFile();
+    void everySaveLeavesWhatAFreshParseReads_data();
+    void everySaveLeavesWhatAFreshParseReads();
+    void ensureCreatesOnlyWhatHoldsNoValue_data();
+    void ensureCreatesOnlyWhatHoldsNoValue();
 };
 
 void CachedDocumentTest::seesEveryChangeOfTheBytes_data() {
@@ -108,6 +114,88 @@ void CachedDocumentTest::aFailedWriteIsNotRemembered() {
     QVERIFY(QDir().rmdir(target));
     folder.write("sub/data.json", R"({"a": 1})");
     QCOMPARE(text(doc.read()), QByteArray(R"({"a": 1})"));
+}
+
+void CachedDocumentTest::oneSharedDocumentPerFile() {
+    TempProgramFolder folder;
+    const std::shared_ptr<CachedDocument> data = CachedDocument::of(folder.filePath("data.json"));
+    QCOMPARE(CachedDocument::of(folder.path() + "/./sub/../data.json"), data);
+    QVERIFY(CachedDocument::of(folder.filePath("path.json")) != data);
+
+    // What one holder saves, every other holder reads, without a parse in between.
+    folder.writeData(R"({"a": 1})");
+    std::shared_ptr<CachedDocument> other = CachedDocument::of(folder.filePath("data.json"));
+    QCOMPARE(text(other->read()), QByteArray(R"({"a": 1})"));
+    data->change([](JsonValue &v) { v.object()["b"] = "x"; });
+    QCOMPARE(text(other->read()), QByteArray(R"({"a": 1, "b": "x"})"));
+
+    // Released documents are made anew; a holder keeps its own and still reads the file.
+    CachedDocument::releaseAll();
+    QVERIFY(CachedDocument::of(folder.filePath("data.json")) != data);
+    folder.writeData(R"({"c": 2})");
+    QCOMPARE(text(data->read()), QByteArray(R"({"c": 2})"));
+}
+
+// A change in memory, written, must be exactly what the file now holds: the next operation gets
+// the document from memory and would otherwise work on a store that is not on disk.
+void CachedDocumentTest::everySaveLeavesWhatAFreshParseReads_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("store form") << QByteArray(R"({"file": {"a": ["x"]}, "n": 1})");
+    QTest::newRow("other layout, non-ASCII and numbers")
+        << QByteArray("{\n \"file\": {\"\xE6\x96\x87\": []},\n \"n\": -1.5e3, \"t\": true}");
+    QTest::newRow("key given twice") << QByteArray(R"({"file": {}, "n": 1, "n": [2]})");
+    QTest::newRow("characters above U+FFFF")
+        << QByteArray("{\"file\": {\"\xF0\x9F\x98\x80\": [\"\\ud83d\\ude00\"]}}");
+}
+
+void CachedDocumentTest::everySaveLeavesWhatAFreshParseReads() {
+    QFETCH(QByteArray, before);
+    TempProgramFolder folder;
+    folder.writeData(before);
+    const QString path = folder.filePath("data.json");
+    std::shared_ptr<CachedDocument> doc = CachedDocument::of(path);
+    const auto matchesTheFile = [&] {
+        const JsonValue fresh = JsonData::readFile(path);
+        return text(doc->read()) == text(fresh) && text(fresh) == folder.data();
+    };
+    doc->change([](JsonValue &) {});
+    QVERIFY(matchesTheFile());
+    doc->change([](JsonValue &v) { v.object()["file"].object()["新"] = jsonq::JsonArray{"t"}; });
+    QVERIFY(matchesTheFile());
+    doc->change([](JsonValue &v) { v.object().erase("n"); });
+    QVERIFY(matchesTheFile());
+}
+
+void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("fails");
+    const QByteArray empty = QByteArray::fromStdString(JsonData::emptyTagDocument());
+    QTest::newRow("missing") << QByteArray() << true << empty << false;
+    QTest::newRow("zero bytes") << QByteArray() << false << empty << false;
+    QTest::newRow("only blanks") << QByteArray(" \n\t ") << false << empty << false;
+    QTest::newRow("another layout")
+        << QByteArray("[1,\n2]\n") << false << QByteArray("[1,\n2]\n") << false;
+    QTest::newRow("broken") << QByteArray("{\"a\": ") << false << QByteArray("{\"a\": ") << true;
+}
+
+void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, missing);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, fails);
+    TempProgramFolder folder;
+    if (!missing)
+        folder.writeData(content);
+    std::shared_ptr<CachedDocument> doc = CachedDocument::of(folder.filePath("data.json"));
+    if (fails)
+        QVERIFY_EXCEPTION_THROWN(doc->ensure(JsonData::emptyTagDocument()), StoreError);
+    else
+        doc->ensure(JsonData::emptyTagDocument());
+    QCOMPARE(folder.data(), after);
+    if (!fails)
+        QCOMPARE(text(doc->read()), text(JsonData::readFile(folder.filePath("data.json"))));
 }
 
 QTEST_APPLESS_MAIN(CachedDocumentTest)

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -87,6 +88,8 @@ private slots:
     void splitsTheChosenFolder();
     void failedRebuildsLeaveEmptyCells_data();
     void failedRebuildsLeaveEmptyCells();
+    void rebuildReplacesEveryCell_data();
+    void rebuildReplacesEveryCell();
     void clickRemembersTheEntry();
     void editActionOpensTheEditor();
     void editActionNotices_data();
@@ -315,6 +318,58 @@ void EditWindowTest::failedRebuildsLeaveEmptyCells() {
     QCOMPARE(window->tableWidget->rowCount(), rows);
     QCOMPARE(filledCells(window->tableWidget), 0);
     QCOMPARE(headerTexts(window->tableWidget), QStringList({"已标记文件", "未标记文件"}));
+    QCOMPARE(boxes->count(), 0);
+}
+
+// A rebuild gives the cells already shown their new texts: whatever the two splits, the table must
+// read exactly as a fresh one, every filled cell centred and nothing left selected.
+void EditWindowTest::rebuildReplacesEveryCell_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("tagged");
+    QTest::addColumn<QStringList>("untagged");
+    QTest::newRow("one entry tagged") << store(R"({"b": []})") << store(R"({"b": [], "a": []})")
+                                      << QStringList{"b", "a"} << QStringList{"c"};
+    QTest::newRow("every entry untagged") << store(R"({"a": [], "b": [], "c": []})") << store("{}")
+                                          << QStringList() << QStringList{"a", "b", "c"};
+    QTest::newRow("every entry tagged") << store("{}") << store(R"({"c": [], "a": [], "b": []})")
+                                        << QStringList{"c", "a", "b"} << QStringList();
+    QTest::newRow("store unreadable")
+        << store(R"({"a": []})") << QByteArray("{") << QStringList() << QStringList();
+}
+
+void EditWindowTest::rebuildReplacesEveryCell() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, tagged);
+    QFETCH(QStringList, untagged);
+    makeEntries(folder->path(), {"a", "b", "c"});
+    program->writeData(before);
+    QVERIFY(openWindow());
+    choose(folder->path());
+    QTableWidget *table = window->tableWidget;
+    gui::clickCell(table, 0, 0);
+    gui::clickCell(table, 0, 1);
+
+    program->writeData(after);
+    window->set_tab();
+    const QStringList order = platformOrder(folder->path());
+    const auto inListedOrder = [&](QStringList names) {
+        std::sort(names.begin(), names.end(), [&](const QString &x, const QString &y) {
+            return order.indexOf(x) < order.indexOf(y);
+        });
+        return names;
+    };
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(gui::columnTexts(table, 0), padded(tagged, 3));
+    QCOMPARE(gui::columnTexts(table, 1), padded(inListedOrder(untagged), 3));
+    QCOMPARE(filledCells(table), tagged.size() + untagged.size());
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            if (const QTableWidgetItem *item = table->item(r, c))
+                QCOMPARE(item->textAlignment(), int(Qt::AlignCenter));
+    QVERIFY(table->selectedItems().isEmpty());
+    QCOMPARE(headerTexts(table), QStringList({"已标记文件", "未标记文件"}));
     QCOMPARE(boxes->count(), 0);
 }
 

@@ -140,10 +140,11 @@ void StoreWritesTest::fileTagSave() {
     if (!paths.isEmpty())
         program->writePaths(paths);
     CachedDocument tags(ProgramPaths::json_path());
+    CachedDocument pathDoc(ProgramPaths::file_path());
     DiskFaults::failSaves(fault,
                           fault == Fault::TagFlush || fault == Fault::PathFlush ? ENOSPC : EIO);
 
-    const FileTagSaveOutcome outcome = saveFileTags(tags, "a", "/d", {"A", "B"});
+    const FileTagSaveOutcome outcome = saveFileTags(tags, pathDoc, "a", "/d", {"A", "B"});
 
     QCOMPARE(outcome.result, result);
     QCOMPARE(outcome.reason.isEmpty(), result == FileTagSaveOutcome::Result::Saved);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 
 #ifdef Q_OS_UNIX
@@ -27,6 +28,27 @@ QString folderOf(int files) {
 
 void resetFolderOf(int files) {
     writeStore(folderOf(files), storeOf(files));
+}
+
+QString listedFolderOf(int files) {
+    constexpr int kLargestFolder = 100000;
+    static QTemporaryDir root;
+    static std::map<int, QString> made;
+    auto it = made.find(files);
+    if (it != made.end())
+        return it->second;
+    const QString folder = QDir(root.path()).filePath(QString::number(files));
+    QDir().mkpath(folder);
+    const QStringList &names = storeOf(files).fileNames;
+    const int entries = std::min(files, kLargestFolder);
+    for (int i = 0; i < entries; ++i) {
+        const QString name =
+            i % 2 == 0 && i < names.size() ? names[i] : QStringLiteral("未标记 %1.txt").arg(i);
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create a folder entry");
+    }
+    return made.emplace(files, folder).first->second;
 }
 
 double peakMemoryMiB() {

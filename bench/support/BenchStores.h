@@ -13,5 +13,9 @@ const GeneratedStore &storeOf(int files);
 QString folderOf(int files);
 void resetFolderOf(int files);
 
+// A folder on disk of as many entries as the store has files, up to 100 000: every other one a
+// tagged name of the store, the rest unknown to it. Made once per size.
+QString listedFolderOf(int files);
+
 // The process's peak resident memory so far, in MiB.
 double peakMemoryMiB();

@@ -1,9 +1,44 @@
 #include "CachedDocument.h"
 
 #include "JsonData.h"
+#include "StoreError.h"
 #include "StoreText.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+QHash<QString, std::shared_ptr<CachedDocument>> &sharedDocuments() {
+    static QHash<QString, std::shared_ptr<CachedDocument>> documents;
+    return documents;
+}
+} // namespace
+
 CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
+
+std::shared_ptr<CachedDocument> CachedDocument::of(const QString &path) {
+    // One spelling per file, so that "a/./data.json" and "a/data.json" share a document.
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    std::shared_ptr<CachedDocument> &doc = sharedDocuments()[key];
+    if (!doc)
+        doc = std::make_shared<CachedDocument>(path);
+    return doc;
+}
+
+void CachedDocument::releaseAll() {
+    sharedDocuments().clear();
+}
+
+void CachedDocument::ensure(const std::string &emptyDocument) {
+    try {
+        read();
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::Missing && e.kind() != StoreError::Kind::Blank)
+            throw;
+        JsonData::writeFile(path_, emptyDocument);
+    }
+}
 
 const JsonValue &CachedDocument::read() {
     QByteArray bytes;

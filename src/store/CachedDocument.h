@@ -9,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-// One data file as a window last read it. Every read still reads the whole file, so a change made
-// by anyone is seen at once; only the parse is skipped while the bytes are the ones the document
-// was parsed from. A window that reads the tag document at every click then pays for reading and
-// comparing 16 MB, not for parsing them.
+// One data file as the program last read it. Every read still reads the whole file, so a change
+// made by anyone is seen at once; only the parse is skipped while the bytes are the ones the
+// document was parsed from. A window that reads the tag document at every click then pays for
+// reading and comparing 16 MB, not for parsing them. The windows share one per data file (of()),
+// so a document parsed at start-up or by one window serves every other.
 class CachedDocument {
     // The bytes the document was parsed from or written as, without copying either: a store's text
     // is held once.
@@ -27,6 +28,15 @@ class CachedDocument {
 
 public:
     explicit CachedDocument(QString path);
+
+    const QString &path() const { return path_; }
+
+    // The program's one document for the file at `path`, made on first use and kept for the whole
+    // run. GUI thread only.
+    static std::shared_ptr<CachedDocument> of(const QString &path);
+    // Drops every shared document (the memory of a store no longer used); a window holding one
+    // keeps it to itself.
+    static void releaseAll();
 
     // The document the file holds now. Throws StoreError; the reference lasts until the next call.
     const JsonValue &read();
@@ -60,6 +70,10 @@ public:
     }
 
     void forget();
+
+    // Reads the file; one that is missing or holds no JSON value is given `emptyDocument`. Any
+    // other failure is thrown and the file left as it is.
+    void ensure(const std::string &emptyDocument);
 
 private:
     QString path_;

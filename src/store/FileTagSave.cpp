@@ -3,23 +3,23 @@
 #include "FileTags.h"
 #include "JsonData.h"
 #include "StoreError.h"
-#include "StoreText.h"
 
-FileTagSaveOutcome saveFileTags(CachedDocument &tags, const QString &name, const QString &folder,
-                                const QStringList &chosen) {
+FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, const QString &name,
+                                const QString &folder, const QStringList &chosen) {
     using Result = FileTagSaveOutcome::Result;
     try {
-        CachedDocument::Edit edit(tags);
-        JsonValue paths = JsonData::read_path();
-        setFileTags(edit.doc(), name, chosen);
-        recordPath(paths, name, folder);
-        const std::string pathText = storeText(paths);
-        edit.write();
+        CachedDocument::Edit tagEdit(tags);
+        CachedDocument::Edit pathEdit(paths);
+        setFileTags(tagEdit.doc(), name, chosen);
+        recordPath(pathEdit.doc(), name, folder);
+        tagEdit.write();
         try {
-            JsonData::write_path(pathText);
+            pathEdit.write();
         } catch (const StoreError &pathFailure) {
+            // A failed write forgets the path document; the tag document's cache no longer matches
+            // the bytes put back, so the next read parses them again.
             try {
-                JsonData::write_data(edit.before());
+                JsonData::writeFile(tags.path(), tagEdit.before());
             } catch (const StoreError &) {
                 return {Result::TagsOnly, pathFailure.reason()};
             }

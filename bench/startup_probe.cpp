@@ -1,0 +1,70 @@
+// One start of the program, as src/run.cpp makes it, ended as soon as the main window is painted;
+// bench_windows starts it and times the whole process.
+//
+//   startup_probe PROGRAM_FOLDER            the program's start-up
+//   startup_probe PROGRAM_FOLDER --bare     a bare main window of the same form, nothing else
+//   startup_probe PROGRAM_FOLDER --search   start-up, then a click on "查询" until the search
+//   window
+//                                           is painted; prints "first_window_ms <ms>"
+//
+// The process ends with _Exit once it has printed, so freeing a large store is not timed.
+#include "Application.h"
+#include "DocumentMemory.h"
+#include "ProgramPaths.h"
+#include "Startup.h"
+#include "select_window.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void paintNow(QWidget *window) {
+    QApplication::processEvents();
+    window->repaint();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_probe PROGRAM_FOLDER [--bare | --search]\n");
+        return 2;
+    }
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+    if (mode == "--bare") {
+        QApplication app(argc, argv);
+        QMainWindow window;
+        select_form::Ui_MainWindow form;
+        form.setupUi(&window);
+        window.show();
+        paintNow(&window);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    keepFreedMemoryForReuse();
+    ProgramPaths::set(QString::fromLocal8Bit(argv[1]));
+    Application app(argc, argv);
+    const auto window = Startup::prepare(app);
+    window->show();
+    paintNow(window.get());
+    if (mode == "--search") {
+        QElapsedTimer clock;
+        clock.start();
+        window->pushButton->click();
+        if (window->form)
+            paintNow(window->form.get());
+        std::printf("first_window_ms %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    std::fflush(stdout);
+    std::_Exit(window->form || mode != "--search" ? 0 : 1);
+}
