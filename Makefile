@@ -4,7 +4,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean windows-test windows-dist
 
 deps:
 	@bash scripts/install-deps.sh $(DEPS_FLAGS)
@@ -27,3 +27,10 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Cross-built for Windows (Qt for Windows is built once into ~/.cache/quorvel) and run under Wine.
+windows-test:
+	@bash scripts/windows/run-tests.sh
+
+windows-dist:
+	@bash scripts/windows/dist.sh
