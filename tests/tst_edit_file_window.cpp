@@ -43,6 +43,8 @@ private slots:
     void saveWritesBothDocuments();
     void failedSaveKeepsTheEditor_data();
     void failedSaveKeepsTheEditor();
+    void refusesANameItCannotStore_data();
+    void refusesANameItCannotStore();
     void saveRebuildsTheFolderWindowFirst_data();
     void saveRebuildsTheFolderWindowFirst();
     void cancelSavesNothing();
@@ -302,6 +304,37 @@ void EditFileWindowTest::failedSaveKeepsTheEditor() {
     // No temporary file is left beside the data files.
     QCOMPARE(QDir(program->path()).entryList(QDir::Files | QDir::Hidden).size(),
              paths.isEmpty() ? 1 : 2);
+}
+
+// Windows lets a file or folder name hold a lone surrogate, which the documents cannot carry:
+// nothing is stored under another name, and the user is told which name it is.
+void EditFileWindowTest::refusesANameItCannotStore_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file name") << "a" + QString(QChar(0xDC80)) + ".txt"
+                               << "C:/d";
+    QTest::newRow("folder") << "a.txt"
+                            << "C:/d" + QString(QChar(0xD800));
+}
+
+void EditFileWindowTest::refusesANameItCannotStore() {
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    const QByteArray data = store(R"(["A"])");
+    program->writeData(data);
+    QVERIFY(openEditor(name, folder));
+    play({"L0"});
+    QSignalSpy saved(editor.get(), &edit_file_window::signal);
+    QTest::mouseClick(editor->pushButton_2, Qt::LeftButton);
+
+    QCOMPARE(boxes->count(), 1);
+    QVERIFY2(boxes->last().text.startsWith(QStringLiteral("保存失败，标签没有保存：")),
+             qPrintable(boxes->last().text));
+    QVERIFY(boxes->last().text.contains(QChar(QChar::ReplacementCharacter)));
+    QCOMPARE(program->data(), data);
+    QCOMPARE(program->paths(), QByteArray("{}"));
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(editor->isVisible());
 }
 
 void EditFileWindowTest::saveRebuildsTheFolderWindowFirst_data() {

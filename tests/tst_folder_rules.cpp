@@ -57,6 +57,8 @@ private slots:
     void recordsPath();
     void fileTagsRefuseABadShape_data();
     void fileTagsRefuseABadShape();
+    void fileTagsRefuseBrokenText_data();
+    void fileTagsRefuseBrokenText();
 
     void parsesSelection_data();
     void parsesSelection();
@@ -272,6 +274,9 @@ void FolderRulesTest::recordsPath_data() {
     QTest::newRow("joined as it is, backslashes and Chinese included")
         << QByteArray("{}") << "标签"
         << "D:\\文件" << QByteArray(R"({"\u6807\u7b7e": "D:\\\u6587\u4ef6/\u6807\u7b7e"})");
+    QTest::newRow("a character beyond U+FFFF, a valid pair")
+        << QByteArray("{}") << QStringLiteral("\U0001F600.txt") << "C:/d"
+        << QByteArray(R"({"\ud83d\ude00.txt": "C:/d/\ud83d\ude00.txt"})");
     QTest::newRow("an empty folder") << QByteArray("{}") << "a"
                                      << "" << QByteArray(R"({"a": "/a"})");
 }
@@ -304,6 +309,48 @@ void FolderRulesTest::fileTagsRefuseABadShape() {
         expectBadShape(doc, [](JsonValue &v) { recordPath(v, "a", "/f"); });
     else
         expectBadShape(doc, [](JsonValue &v) { setFileTags(v, "a", {"t"}); });
+}
+
+// A file name Windows allows may hold a lone surrogate, which UTF-8 cannot carry: storing it
+// would record another name, so nothing is stored.
+void FolderRulesTest::fileTagsRefuseBrokenText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("pathDocument");
+    const QString high = QString(QChar(0xD83D));
+    const QString low = QString(QChar(0xDE00));
+    QTest::newRow("name with a lone high surrogate")
+        << "a" + high + ".txt" << QStringList{"t"} << "C:/d" << false;
+    QTest::newRow("name ending in a high surrogate")
+        << "a" + high << QStringList{} << "C:/d" << false;
+    QTest::newRow("name with a lone low surrogate, path document")
+        << low + "a.txt" << QStringList{} << "C:/d" << true;
+    QTest::newRow("pair in the wrong order") << low + high << QStringList{} << "C:/d" << true;
+    QTest::newRow("folder with a lone surrogate")
+        << "a.txt" << QStringList{} << "C:/d" + high + "/e" << true;
+    QTest::newRow("tag with a lone surrogate")
+        << "a.txt" << QStringList{"t", high} << "C:/d" << false;
+}
+
+void FolderRulesTest::fileTagsRefuseBrokenText() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, tags);
+    QFETCH(QString, folder);
+    QFETCH(bool, pathDocument);
+    JsonValue value = parse(pathDocument ? R"({"x": "/d/x"})" : R"({"file": {"x": []}})");
+    const QByteArray before = stored(value);
+    try {
+        if (pathDocument)
+            recordPath(value, name, folder);
+        else
+            setFileTags(value, name, tags);
+        QFAIL("a text with a lone surrogate must be refused");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Unstorable);
+        QVERIFY(e.reason().contains(QChar(QChar::ReplacementCharacter)));
+    }
+    QCOMPARE(stored(value), before);
 }
 
 void FolderRulesTest::parsesSelection_data() {

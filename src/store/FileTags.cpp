@@ -1,5 +1,7 @@
 #include "FileTags.h"
 
+#include "StorableText.h"
+
 namespace {
 
 std::string_view key(const QByteArray &utf8) {
@@ -9,11 +11,16 @@ std::string_view key(const QByteArray &utf8) {
 } // namespace
 
 void setFileTags(JsonValue &doc, const QString &name, const QStringList &tags) {
+    requireStorable(name, QStringLiteral("文件名"));
+    for (const QString &tag : tags)
+        requireStorable(tag, QStringLiteral("标签"));
     json::object &files = jsonq::objectMember(jsonq::rootObject(doc), "file");
     files.insert_or_assign(key(name.toUtf8()), jsonq::toArray(tags));
 }
 
 void recordPath(JsonValue &pathDoc, const QString &name, const QString &folder) {
+    requireStorable(name, QStringLiteral("文件名"));
+    requireStorable(folder, QStringLiteral("文件夹路径"));
     json::object &paths = jsonq::rootObject(pathDoc);
     paths.insert_or_assign(key(name.toUtf8()), jsonq::toJson(folder + QLatin1Char('/') + name));
 }

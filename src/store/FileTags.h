@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// The file tag editor's OK, split by document.
+// The file tag editor's OK, split by document. A name, tag or folder that is no valid UTF-16
+// (Windows allows such file names) would be stored as another text: Unstorable, document unchanged.
 
 // Sets the tag list of `name` in `file`, replacing the whole previous list: a new name goes to the
 // end, a name already there keeps its place. The tags are not checked against `mark_all`. BadShape

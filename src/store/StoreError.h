@@ -14,6 +14,7 @@ public:
         NotJson,     // it holds something that is not one JSON value
         CannotWrite, // the new content could not be stored
         BadShape,    // a member a rule needs is missing or of another type
+        Unstorable,  // a text to store is no valid UTF-16 (a file name Windows allows)
     };
 
     StoreError(Kind kind, const QString &reason)
