@@ -26,8 +26,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # There is no Boost for MinGW in Debian: Boost.JSON is compiled from the host's headers instead.
 set(Boost_DIR "${CMAKE_CURRENT_LIST_DIR}/boost" CACHE PATH "" FORCE)
 
-# The programs need no libgcc or libstdc++ DLL of their own (Qt's DLLs still do).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+# The MinGW runtime stays in DLLs, shared with Qt's own: one C++ runtime in the process, so an
+# exception or allocation may cross between Qt and the program. scripts/windows/env.sh copies the
+# DLLs beside the programs.
 
 # The tests run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../../scripts/windows/wine-run.sh")
