@@ -28,7 +28,7 @@ src="$work/qtbase-everywhere-src-$qt_version"
 
 if [ ! -f "$src/configure" ]; then
     quorvel_enable_deb_src
-    (cd "$work" && apt-get source --download-only "qtbase-opensource-src=$qt_version*")
+    (cd "$work" && apt-get source --download-only qtbase-opensource-src)
     # Only the upstream tarball: Debian's patches are for its Linux build.
     tar -C "$work" -xf "$work"/qtbase-opensource-src_"$qt_version"*.orig.tar.xz
 fi
@@ -36,6 +36,8 @@ fi
 quorvel_posix_mingw_path
 
 build="$work/build-$qt_version"
+log="$work/build-$qt_version.log"
+echo "Building Qt $qt_version for Windows at the lowest priority (log: $log)"
 start=$(date +%s)
 if [ ! -f "$build/.configured" ]; then
     mkdir -p "$build"
@@ -49,11 +51,14 @@ if [ ! -f "$build/.configured" ]; then
         -no-opengl -no-dbus -no-icu -no-direct2d -no-fontconfig \
         -no-feature-sql -no-sql-sqlite -no-feature-network -no-feature-xml \
         -no-feature-concurrent -no-feature-printer -no-feature-tabletevent -no-feature-vulkan \
-        -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -no-gif -qt-freetype -qt-harfbuzz)
+        -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -no-gif -qt-freetype -qt-harfbuzz) >>"$log" 2>&1
     touch "$build/.configured"
 fi
-make -C "$build" -j"$jobs"
-make -C "$build" install
+if ! make -C "$build" -j"$jobs" >>"$log" 2>&1 || ! make -C "$build" install >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "The Qt build failed; see $log" >&2
+    exit 1
+fi
 touch "$prefix/.quorvel-complete"
 echo "Qt $qt_version for Windows built in $(( $(date +%s) - start )) s into $prefix"
 echo "$prefix"

@@ -6,7 +6,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 quorvel_windows_deps
-"$quorvel_root/scripts/windows/build-qt.sh" >/dev/null
+"$quorvel_root/scripts/windows/build-qt.sh"
 qt="$(quorvel_qt_prefix)"
 
 launcher=()

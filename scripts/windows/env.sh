@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts in scripts/windows/: where things live and how the cross tools are found.
 
 quorvel_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -27,12 +27,13 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -br -nolisten tcp 3>"$work/disp
     2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 "$here/wine-fonts.sh"
 
 unzip -q "$zip" -d "$work"
-program="$(echo "$work"/quorvel-windows-x64)"
+program="$work/quorvel-windows-x64"
 "$here/wine-run.sh" "$program/quorvel.exe" &
 app=$!
 for _ in $(seq 120); do
