@@ -14,7 +14,7 @@ PORTABLE_LAYOUT = -DQUORVEL_INSTALL_PROGRAM_DIR=. -DQUORVEL_INSTALL_DATA_DIR=sha
 USER_LAYOUT = -DQUORVEL_INSTALL_PROGRAM_DIR=opt/quorvel -DQUORVEL_INSTALL_DATA_DIR=share
 LAYOUT_FLAGS = $(PORTABLE_LAYOUT)
 
-.PHONY: deps configure build run test bench install clean format format-check windows-check
+.PHONY: deps configure build run test bench install clean format format-check windows-check windows-test windows-dist
 
 deps:
 	@bash scripts/install-deps.sh $(DEPS_FLAGS)
@@ -52,3 +52,10 @@ format-check:
 
 windows-check:
 	@bash scripts/windows-syntax-check.sh
+
+# Cross-built for Windows (Qt for Windows is built once into ~/.cache/quorvel) and run under Wine.
+windows-test:
+	@bash scripts/windows/run-tests.sh
+
+windows-dist:
+	@bash scripts/windows/dist.sh

@@ -4,9 +4,11 @@
 #include "FakeOpener.h"
 #include "FileSizeLimit.h"
 #include "GuiInput.h"
+#include "JsonData.h"
 #include "ModalWatcher.h"
 #include "TempProgramFolder.h"
 #include "edit_file_window.h"
+#include "TagSearch.h"
 #include "edit_window.h"
 
 #include <QFileDialog>
@@ -43,6 +45,8 @@ private slots:
     void saveWritesBothDocuments();
     void failedSaveKeepsTheEditor_data();
     void failedSaveKeepsTheEditor();
+    void storesANameWithBrokenUtf16_data();
+    void storesANameWithBrokenUtf16();
     void saveRebuildsTheFolderWindowFirst_data();
     void saveRebuildsTheFolderWindowFirst();
     void cancelSavesNothing();
@@ -302,6 +306,38 @@ void EditFileWindowTest::failedSaveKeepsTheEditor() {
     // No temporary file is left beside the data files.
     QCOMPARE(QDir(program->path()).entryList(QDir::Files | QDir::Hidden).size(),
              paths.isEmpty() ? 1 : 2);
+}
+
+// Windows lets a file or folder name hold a lone surrogate: it is stored as that very unit, so the
+// folder window finds the file tagged under its own name.
+void EditFileWindowTest::storesANameWithBrokenUtf16_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file name") << "a" + QString(QChar(0xDC80)) + ".txt"
+                               << "C:/d";
+    QTest::newRow("folder") << "a.txt"
+                            << "C:/d" + QString(QChar(0xD800));
+}
+
+void EditFileWindowTest::storesANameWithBrokenUtf16() {
+    QFETCH(QString, name);
+    QFETCH(QString, folder);
+    program->writeData(store(R"(["A"])"));
+    QVERIFY(openEditor(name, folder));
+    play({"L0"});
+    QSignalSpy saved(editor.get(), &edit_file_window::signal);
+    gui::click(editor->pushButton_2);
+
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->last().text, QStringLiteral("保存完毕！"));
+    QCOMPARE(saved.count(), 1);
+    const JsonValue tags = JsonData::read_data();
+    QCOMPARE(fileTags(tags, name), std::optional<QStringList>(QStringList{"A"}));
+    QCOMPARE(storedPath(JsonData::read_path(), name),
+             std::optional<QString>(folder + "/" + name));
+    // The file holds the unit as an escape: pure ASCII, as every store text.
+    for (char c : program->paths())
+        QVERIFY(static_cast<unsigned char>(c) < 0x80);
 }
 
 void EditFileWindowTest::saveRebuildsTheFolderWindowFirst_data() {

@@ -241,7 +241,12 @@ void EditWindowTest::splitsTheChosenFolder_data() {
         << QByteArray(R"({"sub": [], ".hidden": ["t"], "deep.txt": []})")
         << QStringList{"sub", ".hidden"};
     QTest::newRow("letter case and Chinese names")
+#ifdef Q_OS_WIN
+        // Windows keeps one of two names that differ only in letter case.
+        << QStringList{"Read.md", "文档.txt", "a b.txt"}
+#else
         << QStringList{"Read.md", "read.MD", "文档.txt", "a b.txt"}
+#endif
         << QByteArray("{\"read.md\": [], \"\xe6\x96\x87\xe6\xa1\xa3.txt\": [], \"a b.txt\": []}")
         << QStringList{"文档.txt", "a b.txt"};
     QTest::newRow("empty folder") << QStringList{} << QByteArray(R"({"a": []})") << QStringList{};

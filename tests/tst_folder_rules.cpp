@@ -7,6 +7,7 @@
 #include "Selection.h"
 #include "StoreError.h"
 #include "StoreText.h"
+#include "TagSearch.h"
 
 #include <QtTest>
 #include <functional>
@@ -65,6 +66,8 @@ private slots:
     void recordsPath();
     void fileTagsRefuseABadShape_data();
     void fileTagsRefuseABadShape();
+    void fileTagsKeepBrokenText_data();
+    void fileTagsKeepBrokenText();
 
     void parsesSelection_data();
     void parsesSelection();
@@ -298,6 +301,9 @@ void FolderRulesTest::recordsPath_data() {
     QTest::newRow("joined as it is, backslashes and Chinese included")
         << QByteArray("{}") << "标签"
         << "D:\\文件" << QByteArray(R"({"\u6807\u7b7e": "D:\\\u6587\u4ef6/\u6807\u7b7e"})");
+    QTest::newRow("a character beyond U+FFFF, a valid pair")
+        << QByteArray("{}") << QStringLiteral("\U0001F600.txt") << "C:/d"
+        << QByteArray(R"({"\ud83d\ude00.txt": "C:/d/\ud83d\ude00.txt"})");
     QTest::newRow("an empty folder") << QByteArray("{}") << "a"
                                      << "" << QByteArray(R"({"a": "/a"})");
 }
@@ -330,6 +336,48 @@ void FolderRulesTest::fileTagsRefuseABadShape() {
         expectBadShape(doc, [](JsonValue &v) { recordPath(v, "a", "/f"); });
     else
         expectBadShape(doc, [](JsonValue &v) { setFileTags(v, "a", {"t"}); });
+}
+
+// A file name Windows allows may hold a lone surrogate: it is stored as that very unit, so the
+// file is found again under its own name.
+void FolderRulesTest::fileTagsKeepBrokenText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("pathDocument");
+    const QString high = QString(QChar(0xD83D));
+    const QString low = QString(QChar(0xDE00));
+    QTest::newRow("name with a lone high surrogate")
+        << "a" + high + ".txt" << QStringList{"t"} << "C:/d" << false;
+    QTest::newRow("name ending in a high surrogate")
+        << "a" + high << QStringList{} << "C:/d" << false;
+    QTest::newRow("name with a lone low surrogate, path document")
+        << low + "a.txt" << QStringList{} << "C:/d" << true;
+    QTest::newRow("pair in the wrong order") << low + high << QStringList{} << "C:/d" << true;
+    QTest::newRow("folder with a lone surrogate")
+        << "a.txt" << QStringList{} << "C:/d" + high + "/e" << true;
+    QTest::newRow("tag with a lone surrogate")
+        << "a.txt" << QStringList{"t", high} << "C:/d" << false;
+}
+
+void FolderRulesTest::fileTagsKeepBrokenText() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, tags);
+    QFETCH(QString, folder);
+    QFETCH(bool, pathDocument);
+    JsonValue value = parse(pathDocument ? R"({"x": "/d/x"})" : R"({"file": {"x": []}})");
+    if (pathDocument)
+        recordPath(value, name, folder);
+    else
+        setFileTags(value, name, tags);
+    // Read back from the written text, the name and what was stored under it are unchanged.
+    const QByteArray text = stored(value);
+    const JsonValue reread = parse(text);
+    if (pathDocument)
+        QCOMPARE(storedPath(reread, name), std::optional<QString>(folder + "/" + name));
+    else
+        QCOMPARE(fileTags(reread, name), std::optional<QStringList>(tags));
+    QCOMPARE(stored(reread), text);
 }
 
 void FolderRulesTest::parsesSelection_data() {

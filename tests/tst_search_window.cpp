@@ -99,6 +99,8 @@ private slots:
     void clearKeepsBlankRows();
     void fileNameModeOpensTheStoredPath();
     void tagModeOpensTheStoredPath();
+    void showsThePathInWindowsForm_data();
+    void showsThePathInWindowsForm();
     void doubleClicksThatOpenNothing();
     void doubleClickFailures_data();
     void doubleClickFailures();
@@ -401,6 +403,37 @@ void SearchWindowTest::tagModeOpensTheStoredPath() {
     // Closing the search window only hides it; the dialog stays open.
     w->close();
     QVERIFY(openDialog(*w)->isVisible());
+    QCOMPARE(watcher_->count(), 0);
+}
+
+// On Windows every "/" of the stored path becomes "\\": drive letters, UNC paths and the doubled
+// separator of a drive's root included. Elsewhere the path is shown as stored.
+void SearchWindowTest::showsThePathInWindowsForm_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("windows");
+    QTest::newRow("drive letter") << "C:/data/a b.txt"
+                                  << "C:\\data\\a b.txt";
+    QTest::newRow("root of a drive") << "C://a.txt"
+                                     << "C:\\\\a.txt";
+    QTest::newRow("UNC path") << "//server/share/文件/a.txt"
+                              << "\\\\server\\share\\文件\\a.txt";
+    QTest::newRow("separators mixed") << "D:\\x/y\\z.txt"
+                                      << "D:\\x\\y\\z.txt";
+}
+
+void SearchWindowTest::showsThePathInWindowsForm() {
+    QFETCH(QString, stored);
+    QFETCH(QString, windows);
+    const QByteArray json = stored.toUtf8().replace("\\", "\\\\");
+    folder_->writePaths("{\"ab.txt\": \"" + json + "\"}");
+    auto w = shownWindow();
+    doubleClickEntry(w->listWidget, QStringLiteral("ab.txt"));
+    QVERIFY(openDialog(*w));
+#ifdef Q_OS_WIN
+    QCOMPARE(openDialog(*w)->lineEdit->text(), windows);
+#else
+    QCOMPARE(openDialog(*w)->lineEdit->text(), stored);
+#endif
     QCOMPARE(watcher_->count(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "JsonData.h"
 #include "ModalWatcher.h"
+#include "ProgramPaths.h"
 #include "Startup.h"
 #include "TempProgramFolder.h"
 #include "select_window.h"
@@ -25,6 +26,10 @@ private slots:
     void brokenFileIsKeptAndReported_data();
     void brokenFileIsKeptAndReported();
     void missingLooksAreNoFailure();
+    void programFolderIsTheExecutablesFolder_data();
+    void programFolderIsTheExecutablesFolder();
+    void filesLieInTheProgramFolder_data();
+    void filesLieInTheProgramFolder();
 };
 
 void StartupTest::cleanup() {
@@ -120,6 +125,56 @@ void StartupTest::missingLooksAreNoFailure() {
     QVERIFY(qApp->styleSheet().isEmpty());
     QVERIFY(qApp->windowIcon().isNull());
     QCOMPARE(folder.data(), emptyTags);
+}
+
+// The platform's own answer (/proc/self/exe, GetModuleFileNameW) in Qt's form: absolute, "/" as
+// separator, links resolved; argv[0] does not sway it.
+void StartupTest::programFolderIsTheExecutablesFolder_data() {
+    QTest::addColumn<QByteArray>("argv0");
+    QTest::newRow("no argv[0]") << QByteArray();
+    QTest::newRow("argv[0] naming another folder") << QByteArray("elsewhere/quorvel");
+}
+
+void StartupTest::programFolderIsTheExecutablesFolder() {
+    QFETCH(QByteArray, argv0);
+    const QString folder =
+        ProgramPaths::executableFolder(argv0.isNull() ? nullptr : argv0.constData());
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    QCOMPARE(folder, self.canonicalPath());
+    QVERIFY(QDir::isAbsolutePath(folder));
+    QVERIFY2(!folder.contains(QLatin1Char('\\')), qPrintable(folder));
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(self.fileName())));
+}
+
+// Every file of the program lies in the program folder, whatever form the folder was given in.
+void StartupTest::filesLieInTheProgramFolder_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "/opt/quorvel"
+                           << "/opt/quorvel";
+    QTest::newRow("trailing separator and dots") << "/opt//quorvel/./"
+                                                 << "/opt/quorvel";
+#ifdef Q_OS_WIN
+    QTest::newRow("drive letter, backslashes") << "C:\\Tools\\Quorvel\\"
+                                               << "C:/Tools/Quorvel";
+    QTest::newRow("root of a drive") << "D:\\"
+                                     << "D:/";
+    QTest::newRow("UNC share") << "\\\\server\\share\\Quorvel"
+                               << "//server/share/Quorvel";
+#endif
+}
+
+void StartupTest::filesLieInTheProgramFolder() {
+    QFETCH(QString, given);
+    QFETCH(QString, folder);
+    ProgramPaths::set(given);
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QCOMPARE(ProgramPaths::curpath(), folder);
+    QCOMPARE(ProgramPaths::json_path(), base + "data.json");
+    QCOMPARE(ProgramPaths::file_path(), base + "path.json");
+    QCOMPARE(ProgramPaths::cfgpath(), base + "Qss/qss.css");
+    QCOMPARE(ProgramPaths::icon_path(), base + "Qss/icon/tag.ico");
+    ProgramPaths::set(QString());
 }
 
 int main(int argc, char **argv) {

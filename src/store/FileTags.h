@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// The file tag editor's OK, split by document.
+// The file tag editor's OK, split by document. Names are stored as the UTF-16 units they hold, a
+// lone surrogate (Windows allows such file names) included.
 
 // Sets the tag list of `name` in `file`, replacing the whole previous list: a new name goes to the
 // end, a name already there keeps its place. The tags are not checked against `mark_all`. BadShape

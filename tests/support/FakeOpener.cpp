@@ -1,8 +1,57 @@
 #include "FakeOpener.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+// A stand-in started by an earlier test may still be finishing and hold its file for a moment.
+void replaceFile(const QString &path, const QByteArray &bytes) {
+    {
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+            return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (QFile::exists(path) && !QFile::remove(path)) {
+        if (timer.elapsed() > 10000)
+            qFatal("cannot replace %s", qPrintable(path));
+        QTest::qWait(50);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+FakeOpener::FakeOpener(Mode mode) : oldLog_(qgetenv("QUORVEL_FAKE_OPENER_LOG")) {
+    const QDir programs(QCoreApplication::applicationDirPath());
+    replaceFile(programs.filePath(QStringLiteral("explorer.exe")),
+                mode == Recording
+                    ? readAll(programs.filePath(QStringLiteral("quorvel_fake_explorer.exe")))
+                    : QByteArray("no program"));
+    qputenv("QUORVEL_FAKE_OPENER_LOG",
+            QDir::toNativeSeparators(dir_.filePath(QStringLiteral("calls.log"))).toLocal8Bit());
+}
+
+FakeOpener::~FakeOpener() {
+    qputenv("QUORVEL_FAKE_OPENER_LOG", oldLog_);
+}
+
+#else
 
 FakeOpener::FakeOpener(Mode mode) : oldPath_(qgetenv("PATH")) {
     if (mode == Recording) {
@@ -25,6 +74,8 @@ FakeOpener::FakeOpener(Mode mode) : oldPath_(qgetenv("PATH")) {
 FakeOpener::~FakeOpener() {
     qputenv("PATH", oldPath_);
 }
+
+#endif
 
 QList<QStringList> FakeOpener::calls() const {
     QFile log(dir_.filePath(QStringLiteral("calls.log")));

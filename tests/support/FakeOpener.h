@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// Stands in for the desktop opener: puts a recording `xdg-open` first on PATH for the fixture's
-// life, so tests see exactly which arguments the program passed and no real browser starts.
-// With Missing, PATH holds no opener at all, so every start fails.
+// Stands in for the desktop opener, so tests see exactly which arguments the program passed and no
+// real browser starts. On Linux a recording `xdg-open` goes first on PATH for the fixture's life;
+// with Missing, PATH holds no opener at all, so every start fails. On Windows, where the program
+// starts "explorer.exe" and Windows looks in the test program's own folder first, the stand-in is
+// put there (with Missing, a file that is no program, so every start fails).
 class FakeOpener {
 public:
     enum Mode { Recording, Missing };
@@ -21,5 +23,9 @@ public:
 
 private:
     QTemporaryDir dir_;
+#ifdef Q_OS_WIN
+    QByteArray oldLog_;
+#else
     QByteArray oldPath_;
+#endif
 };
