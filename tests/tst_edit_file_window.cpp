@@ -6,9 +6,9 @@
 #include "GuiInput.h"
 #include "JsonData.h"
 #include "ModalWatcher.h"
+#include "TagSearch.h"
 #include "TempProgramFolder.h"
 #include "edit_file_window.h"
-#include "TagSearch.h"
 #include "edit_window.h"
 
 #include <QFileDialog>
@@ -333,8 +333,7 @@ void EditFileWindowTest::storesANameWithBrokenUtf16() {
     QCOMPARE(saved.count(), 1);
     const JsonValue tags = JsonData::read_data();
     QCOMPARE(fileTags(tags, name), std::optional<QStringList>(QStringList{"A"}));
-    QCOMPARE(storedPath(JsonData::read_path(), name),
-             std::optional<QString>(folder + "/" + name));
+    QCOMPARE(storedPath(JsonData::read_path(), name), std::optional<QString>(folder + "/" + name));
     // The file holds the unit as an escape: pure ASCII, as every store text.
     for (char c : program->paths())
         QVERIFY(static_cast<unsigned char>(c) < 0x80);

@@ -16,7 +16,6 @@
 
 #include <QFileDialog>
 #include <QLabel>
-#include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
 #include <memory>
@@ -63,9 +62,9 @@ Lightness lightness(const QImage &image, QRect area = QRect()) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
-            const double l = (0.2126 * qRed(line[x]) + 0.7152 * qGreen(line[x]) +
-                              0.0722 * qBlue(line[x])) /
-                             255.0;
+            const double l =
+                (0.2126 * qRed(line[x]) + 0.7152 * qGreen(line[x]) + 0.0722 * qBlue(line[x])) /
+                255.0;
             sum += l;
             bright += l > 0.8 ? 1 : 0;
             ++count;
@@ -380,8 +379,8 @@ void SkinsTest::sheetsCoverEveryWidgetOfEveryWindow() {
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
 
-    const QList<QWidget *> windows{main_.get(),   tagList.get(),  folder.get(), editor.get(),
-                                   search.get(),  openPath.get(), &notice,      &chooser};
+    const QList<QWidget *> windows{main_.get(),  tagList.get(),  folder.get(), editor.get(),
+                                   search.get(), openPath.get(), &notice,      &chooser};
     for (QWidget *window : windows) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -400,10 +399,8 @@ void SkinsTest::sheetsCoverEveryWidgetOfEveryWindow() {
 
         const QImage image = drawn(window);
         const Lightness seen = lightness(image);
-        const QString numbers = QStringLiteral("%1: mean %2, bright %3")
-                                    .arg(who)
-                                    .arg(seen.mean)
-                                    .arg(seen.brightShare);
+        const QString numbers =
+            QStringLiteral("%1: mean %2, bright %3").arg(who).arg(seen.mean).arg(seen.brightShare);
         if (!dark) {
             QVERIFY2(seen.mean > 0.8, qPrintable(numbers));
             continue;
@@ -413,14 +410,15 @@ void SkinsTest::sheetsCoverEveryWidgetOfEveryWindow() {
         // Widget by widget; light text on a dark ground stays well below the plain look's ~0.9.
         for (QWidget *child : window->findChildren<QWidget *>()) {
             const auto *label = qobject_cast<QLabel *>(child);
-            if (child->isWindow() || !child->isVisibleTo(window) || (label && !label->pixmap(Qt::ReturnByValue).isNull()))
+            if (child->isWindow() || !child->isVisibleTo(window) ||
+                (label && !label->pixmap(Qt::ReturnByValue).isNull()))
                 continue;
             const QRect area(child->mapTo(window, QPoint(0, 0)), child->size());
             const Lightness part = lightness(image, area);
-            QVERIFY2(part.mean < 0.6, qPrintable(QStringLiteral("%1: %2 %3 mean %4")
-                                                     .arg(who, child->metaObject()->className(),
-                                                          child->objectName())
-                                                     .arg(part.mean)));
+            QVERIFY2(part.mean < 0.6,
+                     qPrintable(QStringLiteral("%1: %2 %3 mean %4")
+                                    .arg(who, child->metaObject()->className(), child->objectName())
+                                    .arg(part.mean)));
         }
     }
 }
