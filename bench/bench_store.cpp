@@ -14,6 +14,8 @@
 #include <malloc.h>
 #endif
 
+using namespace tagstore;
+
 namespace {
 
 void setCounters(benchmark::State &state, std::size_t bytes) {

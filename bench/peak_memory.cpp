@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <cstdio>
 
+using namespace tagstore;
+
 namespace {
 
 void report(const char *after) {

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace tagstore;
+
 namespace {
 
 void paintNow(QWidget *window) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tagstore;
+
 namespace {
 
 [[noreturn]] void fail(const char *what, std::string_view input, std::string_view detail = {}) {

@@ -31,25 +31,25 @@ void add_window::showRows(const QStringList &tags) {
 }
 
 void add_window::search() {
-    QStringList tags = storedTags(tags_->read());
+    QStringList tags = tagstore::storedTags(tags_->read());
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
 }
 
 void add_window::save_table() {
     SlotGuard::run(this, [this] {
-        const TagAddition added = addTag(rows(), lineEdit->text());
+        const tagstore::TagAddition added = tagstore::addTag(rows(), lineEdit->text());
         switch (added.result) {
-        case TagAddition::Result::Added:
+        case tagstore::TagAddition::Result::Added:
             showRows(added.rows);
             break;
-        case TagAddition::Result::AlreadyListed:
+        case tagstore::TagAddition::Result::AlreadyListed:
             Notice::show(this, QStringLiteral("标签已存在！"));
             break;
-        case TagAddition::Result::HoldsSpace:
+        case tagstore::TagAddition::Result::HoldsSpace:
             Notice::show(this, QStringLiteral("标签不能含有空格！"));
             break;
-        case TagAddition::Result::Empty:
+        case tagstore::TagAddition::Result::Empty:
             Notice::show(this, QStringLiteral("请输入标签！"));
             return; // the field is already empty
         }
@@ -82,7 +82,7 @@ void add_window::save_to_json() {
     SlotGuard::run(this, [this] {
         try {
             const QStringList table = rows();
-            tags_->change([&](JsonValue &doc) { saveTagList(doc, table); });
+            tags_->change([&](tagstore::JsonValue &doc) { tagstore::saveTagList(doc, table); });
         } catch (const StoreError &e) {
             // Nothing was stored: the dialog stays open with the user's table so they can retry.
             Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));

@@ -28,18 +28,18 @@ edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
 }
 
 void edit_file_window::show_mark() {
-    const JsonValue *doc = nullptr;
+    const tagstore::JsonValue *doc = nullptr;
     try {
         doc = &tags_->read();
     } catch (const StoreError &) {
         Notice::show(this, QStringLiteral("未查询到数据！请先自定义标签！"));
         throw; // an editor without the tag list is of no use: the editor is not built
     }
-    TableCells::showList(tableWidget, storedTags(*doc));
+    TableCells::showList(tableWidget, tagstore::storedTags(*doc));
 }
 
 void edit_file_window::showSelection() {
-    TableCells::showList(tableWidget_2, parseSelection(label_5));
+    TableCells::showList(tableWidget_2, tagstore::parseSelection(label_5));
 }
 
 void edit_file_window::tab1_double_clicked(const QModelIndex &index) {
@@ -50,11 +50,11 @@ void edit_file_window::tab1_double_clicked(const QModelIndex &index) {
             return;
         }
         const QString tag = item->text();
-        if (alreadyChosen(label_5, tag)) {
+        if (tagstore::alreadyChosen(label_5, tag)) {
             Notice::show(this, QStringLiteral("已经选择过该标签啦！"));
             return;
         }
-        label_5 = withTag(label_5, tag);
+        label_5 = tagstore::withTag(label_5, tag);
         showSelection();
     });
 }
@@ -66,23 +66,23 @@ void edit_file_window::tab2_double_clicked(const QModelIndex &index) {
             Notice::show(this, QStringLiteral("出错啦！"));
             return;
         }
-        label_5 = withoutTag(label_5, item->text());
+        label_5 = tagstore::withoutTag(label_5, item->text());
         showSelection();
     });
 }
 
 void edit_file_window::save() {
     SlotGuard::run(this, [this] {
-        const FileTagSaveOutcome outcome =
-            saveFileTags(*tags_, *CachedDocument::of(ProgramPaths::file_path()), label->text(),
-                         label_4, TableCells::columnTexts(tableWidget_2));
+        const tagstore::FileTagSaveOutcome outcome =
+            tagstore::saveFileTags(*tags_, *CachedDocument::of(ProgramPaths::file_path()),
+                                   label->text(), label_4, TableCells::columnTexts(tableWidget_2));
         switch (outcome.result) {
-        case FileTagSaveOutcome::Result::Saved:
+        case tagstore::FileTagSaveOutcome::Result::Saved:
             break;
-        case FileTagSaveOutcome::Result::NothingSaved:
+        case tagstore::FileTagSaveOutcome::Result::NothingSaved:
             Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(outcome.reason));
             return;
-        case FileTagSaveOutcome::Result::TagsOnly:
+        case tagstore::FileTagSaveOutcome::Result::TagsOnly:
             // The tag document did change: the folder window must show it as stored.
             emit signal(QStringLiteral("1"));
             Notice::show(

@@ -55,11 +55,11 @@ void edit_window::set_tab() {
 }
 
 void edit_window::rebuildTable() {
-    const std::optional<QStringList> names = listDirectory(label_2->text());
-    FolderSplit split;
+    const std::optional<QStringList> names = tagstore::listDirectory(label_2->text());
+    tagstore::FolderSplit split;
     try {
         if (names)
-            split = splitListing(tags_->read(), *names);
+            split = tagstore::splitListing(tags_->read(), *names);
     } catch (const StoreError &) {
         // The rows stay empty: a rebuild reports nothing.
     }
@@ -79,7 +79,7 @@ void edit_window::click(const QModelIndex &index) {
 void edit_window::save() {
     SlotGuard::run(this, [this] {
         try {
-            tags_->change(publishFiles);
+            tags_->change(tagstore::publishFiles);
         } catch (const StoreError &e) {
             // Nothing was written; the window stays so the user can retry once the store is mended.
             Notice::show(this, QStringLiteral("保存失败，数据没有保存：%1").arg(e.reason()));

@@ -5,7 +5,7 @@
 #include "select_window.h"
 
 int main(int argc, char *argv[]) {
-    keepFreedMemoryForReuse();
+    tagstore::keepFreedMemoryForReuse();
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Before the application object exists, so the windows are not tiny on high-density screens
     // (Qt 6 always scales).

@@ -64,8 +64,8 @@ void search_window::enterMode(Mode mode) {
     if (tags)
         label_2->setText(QStringLiteral("已选择的标签"));
 
-    const JsonValue &doc = tags_->read();
-    listWidget->addItems(tags ? storedTags(doc) : publishedNames(doc));
+    const tagstore::JsonValue &doc = tags_->read();
+    listWidget->addItems(tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc));
 }
 
 void search_window::enterModeOrNotify(Mode mode) {
@@ -90,12 +90,12 @@ void search_window::list1_clicked(QListWidgetItem *item) {
     SlotGuard::run(this, [&] {
         const QString text = item->text();
         const QStringList selected = listTexts(listWidget_2);
-        const QStringList now = withTagSelected(selected, text);
+        const QStringList now = tagstore::withTagSelected(selected, text);
         if (now.size() > selected.size())
             listWidget_2->addItem(now.last());
 
         try {
-            const std::optional<QStringList> tags = fileTags(tags_->read(), text);
+            const std::optional<QStringList> tags = tagstore::fileTags(tags_->read(), text);
             if (tags)
                 TableCells::showList(tableWidget, *tags);
         } catch (const StoreError &e) {
@@ -108,7 +108,8 @@ void search_window::list1_clicked(QListWidgetItem *item) {
 
 void search_window::list2_doubleclicked(QListWidgetItem *item) {
     SlotGuard::run(this, [&] {
-        const QStringList remaining = withTagUnselected(listTexts(listWidget_2), item->text());
+        const QStringList remaining =
+            tagstore::withTagUnselected(listTexts(listWidget_2), item->text());
         // `item` belongs to the list being emptied: nothing of it is used past this point.
         listWidget_2->clear();
         listWidget_2->addItems(remaining);
@@ -119,7 +120,7 @@ void search_window::start_search() {
     SlotGuard::run(this, [this] {
         QStringList found;
         try {
-            found = filesWithTags(tags_->read(), listTexts(listWidget_2));
+            found = tagstore::filesWithTags(tags_->read(), listTexts(listWidget_2));
         } catch (const StoreError &e) {
             notifyUnreadable(e);
             return;
@@ -165,7 +166,7 @@ void search_window::tab_double_clicked(const QModelIndex &index) {
 void search_window::showOpenDialog(const QString &name) {
     std::optional<QString> path;
     try {
-        path = storedPath(CachedDocument::of(ProgramPaths::file_path())->read(), name);
+        path = tagstore::storedPath(CachedDocument::of(ProgramPaths::file_path())->read(), name);
     } catch (const StoreError &) {
         // Unreadable path document or missing entry: both get the one notice below.
     }

@@ -36,6 +36,8 @@
 #include <functional>
 #include <optional>
 
+using namespace tagstore;
+
 namespace {
 
 // The sound store every row damages in one place.

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace tagstore;
+
 namespace {
 QByteArray text(const JsonValue &v) {
     return QByteArray::fromStdString(storeText(v));

@@ -19,6 +19,8 @@
 #include <sys/mount.h>
 #endif
 
+using namespace tagstore;
+
 namespace {
 
 const QString kData = QStringLiteral("data.json");

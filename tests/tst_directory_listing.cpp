@@ -19,6 +19,8 @@
 #include <windows.h>
 #endif
 
+using namespace tagstore;
+
 namespace {
 
 enum class Target { Folder, Missing, AFile, EmptyPath, Unreadable };

@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <functional>
 
+using namespace tagstore;
+
 namespace {
 
 JsonValue parse(const QByteArray &text) {

@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace tagstore;
+
 namespace {
 
 QByteArray store(const QByteArray &markAll, const QByteArray &file,

@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <cstring>
 
+using namespace tagstore;
+
 Q_DECLARE_METATYPE(StoreError::Kind)
 
 namespace {

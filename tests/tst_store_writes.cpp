@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace tagstore;
+
 namespace {
 
 using Fault = DiskFaults::Save;

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace tagstore;
+
 namespace {
 JsonValue parse(const QByteArray &text) {
     return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));

@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <optional>
 
+using namespace tagstore;
+
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 namespace {

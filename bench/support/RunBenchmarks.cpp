@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tagstore;
+
 int runBenchmarks(int argc, char **argv) {
     keepFreedMemoryForReuse();
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+using namespace tagstore;
+
 namespace {
 
 // splitmix64: tiny, fast and identical everywhere, unlike the standard distributions.

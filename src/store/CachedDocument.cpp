@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+using namespace tagstore;
+
 namespace {
 QHash<QString, std::shared_ptr<CachedDocument>> &sharedDocuments() {
     static QHash<QString, std::shared_ptr<CachedDocument>> documents;

@@ -39,7 +39,7 @@ public:
     static void releaseAll();
 
     // The document the file holds now. Throws StoreError; the reference lasts until the next call.
-    const JsonValue &read();
+    const tagstore::JsonValue &read();
 
     // A change to the document the file holds now, stored with write(). Until write() succeeds the
     // cached document is in doubt, so an edit dropped without it (an exception) forgets it.
@@ -50,7 +50,7 @@ public:
         Edit(const Edit &) = delete;
         Edit &operator=(const Edit &) = delete;
 
-        JsonValue &doc() { return *owner_.doc_; }
+        tagstore::JsonValue &doc() { return *owner_.doc_; }
         // The file's bytes as read for this edit, for putting them back.
         std::string_view before() const { return before_.view(); }
         // Writes the document in the stored form. Throws StoreError.
@@ -78,5 +78,5 @@ public:
 private:
     QString path_;
     Bytes bytes_;
-    std::optional<JsonValue> doc_;
+    std::optional<tagstore::JsonValue> doc_;
 };

@@ -11,6 +11,8 @@
 #include <dirent.h>
 #endif
 
+namespace tagstore {
+
 // Only names are read (no entry is examined), so a folder of 100 000 entries lists quickly.
 std::optional<QStringList> listDirectory(const QString &folder) {
     if (folder.isEmpty())
@@ -44,3 +46,5 @@ std::optional<QStringList> listDirectory(const QString &folder) {
 #endif
     return names;
 }
+
+} // namespace tagstore

@@ -4,9 +4,13 @@
 #include <QStringList>
 #include <optional>
 
+namespace tagstore {
+
 // Every entry of a folder, files and subfolders alike, hidden ones included, without "." and "..",
 // in the order the platform yields them. Nothing when the folder cannot be listed to the end
 // (missing, no folder, access refused, a read error, or an empty path). A name the file system
 // holds in no valid encoding comes back with replacement characters (Linux) or with its broken
 // UTF-16 as it is (Windows); either way it never equals a stored name it does not spell.
 std::optional<QStringList> listDirectory(const QString &folder);
+
+} // namespace tagstore

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+namespace tagstore {
+
 void keepFreedMemoryForReuse() {
 #if defined(__GLIBC__)
     // Blocks below the threshold come from the heap and are reused; the heap is trimmed only
@@ -13,3 +15,5 @@ void keepFreedMemoryForReuse() {
     mallopt(M_TRIM_THRESHOLD, kKeep);
 #endif
 }
+
+} // namespace tagstore

@@ -4,6 +4,8 @@
 #include "JsonData.h"
 #include "StoreError.h"
 
+namespace tagstore {
+
 FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, const QString &name,
                                 const QString &folder, const QStringList &chosen) {
     using Result = FileTagSaveOutcome::Result;
@@ -30,3 +32,5 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
     }
     return {Result::Saved, QString()};
 }
+
+} // namespace tagstore

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tagstore {
+
 // What became of the file tag editor's OK across its two documents.
 struct FileTagSaveOutcome {
     enum class Result {
@@ -23,3 +25,5 @@ struct FileTagSaveOutcome {
 // for byte, so that the two never disagree about the file unless putting it back fails as well.
 FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, const QString &name,
                                 const QString &folder, const QStringList &chosen);
+
+} // namespace tagstore

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tagstore {
+
 // The file tag editor's OK, split by document. Names are stored as the UTF-16 units they hold, a
 // lone surrogate (Windows allows such file names) included.
 
@@ -15,3 +17,5 @@ void setFileTags(JsonValue &doc, const QString &name, const QStringList &tags);
 // Records folder + "/" + name as the path of `name`, joined as they are (a folder ending in "/"
 // gives two in a row). BadShape (document unchanged) when the path document is no object.
 void recordPath(JsonValue &pathDoc, const QString &name, const QString &folder);
+
+} // namespace tagstore

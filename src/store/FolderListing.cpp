@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace tagstore {
+
 FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
     const jsonq::JsonObject &files =
         jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"));
@@ -27,3 +29,5 @@ FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
             split.tagged.append(*found[i].second);
     return split;
 }
+
+} // namespace tagstore

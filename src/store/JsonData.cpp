@@ -23,6 +23,8 @@
 #include <unistd.h>
 #endif
 
+using namespace tagstore;
+
 namespace {
 
 QString nativeName(const QString &path) {

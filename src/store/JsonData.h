@@ -11,16 +11,16 @@
 // reason; the calling window decides what the user sees.
 class JsonData {
 public:
-    static JsonValue read_data();
+    static tagstore::JsonValue read_data();
     static void write_data(std::string_view text);
-    static JsonValue read_path();
+    static tagstore::JsonValue read_path();
     static void write_path(std::string_view text);
 
-    static JsonValue readFile(const QString &path);
+    static tagstore::JsonValue readFile(const QString &path);
     // The two halves of readFile: the file's bytes, and the document they hold (errors name the
     // file).
     static QByteArray readBytes(const QString &path);
-    static JsonValue parseFile(const QString &path, const QByteArray &bytes);
+    static tagstore::JsonValue parseFile(const QString &path, const QByteArray &bytes);
     // The file's bytes when they are not exactly `known`, nothing when they are. An unchanged file
     // is compared piece by piece, so a large one is never held twice. Fails as readBytes does.
     static std::optional<QByteArray> readIfChanged(const QString &path, std::string_view known);

@@ -403,7 +403,7 @@ bool isBlank(std::string_view text) {
 JsonValue parseJson(std::string_view text) {
     if (isBlank(text))
         throw StoreError(StoreError::Kind::Blank, QStringLiteral("文件中没有任何内容"));
-    if (!isValidUtf8(text))
+    if (!tagstore::isValidUtf8(text))
         throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
     return Parser(text).document();
 }

@@ -17,5 +17,7 @@ JsonValue parseJson(std::string_view text);
 
 } // namespace jsonq
 
+namespace tagstore {
 using jsonq::kMaxJsonDepth;
 using jsonq::parseJson;
+} // namespace tagstore

@@ -257,4 +257,6 @@ std::uint64_t hashUnits(const QChar *units, std::size_t count);
 
 } // namespace jsonq
 
+namespace tagstore {
 using jsonq::JsonValue;
+} // namespace tagstore

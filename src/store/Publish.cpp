@@ -3,6 +3,8 @@
 #include "StoreError.h"
 #include "StringSet.h"
 
+namespace tagstore {
+
 using jsonq::JsonArray;
 using jsonq::JsonObject;
 
@@ -52,3 +54,5 @@ void publishFiles(JsonValue &doc) {
                 list->array().emplace_back(entry.key);
         }
 }
+
+} // namespace tagstore

@@ -2,6 +2,8 @@
 
 #include "JsonAccess.h"
 
+namespace tagstore {
+
 // The folder window's Save. `file_all` becomes its previous entries, each name once and in their
 // order (entries that are no names stay as they are), followed by the keys of `file` it lacked, in
 // key order. Then, for each key of `file` in order and each tag of its list in order, the name is
@@ -10,3 +12,5 @@
 // object of lists, `file_all` a list, `mark` an object whose entries for used tags are lists), so a
 // BadShape leaves the document as it was.
 void publishFiles(JsonValue &doc);
+
+} // namespace tagstore

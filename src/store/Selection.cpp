@@ -1,5 +1,7 @@
 #include "Selection.h"
 
+namespace tagstore {
+
 namespace {
 const QChar comma = QLatin1Char(',');
 }
@@ -31,3 +33,5 @@ QString withoutTag(const QString &text, const QString &tag) {
     parts.removeOne(tag);
     return parts.join(comma);
 }
+
+} // namespace tagstore

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tagstore {
+
 // The file tag editor keeps its chosen tags as one text: the tags joined by ",". Two readings of it
 // are used on purpose: the raw parts decide whether a tag was chosen already, the parse is what the
 // editor shows and stores.
@@ -23,3 +25,5 @@ QString withTag(const QString &text, const QString &tag);
 // The parse of the text without the first part equal to `tag`, joined by "," (no leading or
 // trailing ","). A tag that is no part leaves the parse as it is.
 QString withoutTag(const QString &text, const QString &tag);
+
+} // namespace tagstore

@@ -14,4 +14,6 @@ std::string storeText(const JsonValue &value, std::size_t expectedSize = 0);
 
 } // namespace jsonq
 
+namespace tagstore {
 using jsonq::storeText;
+} // namespace tagstore

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tagstore {
+
 using jsonq::JsonArray;
 using jsonq::JsonObject;
 
@@ -74,3 +76,5 @@ TagAddition addTag(const QStringList &rows, const QString &text) {
         return {Result::AlreadyListed, {}};
     return {Result::Added, QStringList{text} + rows};
 }
+
+} // namespace tagstore

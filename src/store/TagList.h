@@ -3,6 +3,8 @@
 #include "JsonAccess.h"
 #include <QStringList>
 
+namespace tagstore {
+
 // The defined tags (`mark_all`) of a tag document, in stored order. BadShape when the document is
 // no object or `mark_all` is not an array of strings.
 QStringList storedTags(const JsonValue &doc);
@@ -27,3 +29,5 @@ struct TagAddition {
 
 // Only U+0020 counts as a space; the text is taken untrimmed and compared exactly.
 TagAddition addTag(const QStringList &rows, const QString &text);
+
+} // namespace tagstore

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tagstore {
+
 using jsonq::JsonArray;
 using jsonq::JsonObject;
 
@@ -76,3 +78,5 @@ std::optional<QString> storedPath(const JsonValue &pathDoc, const QString &name)
         return std::nullopt;
     return path->string();
 }
+
+} // namespace tagstore

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace tagstore {
+
 // The rules of the search window. What looks into a document throws StoreError BadShape when the
 // document lacks the member it needs or holds it in another type.
 
@@ -32,3 +34,5 @@ QStringList withTagUnselected(QStringList selected, const QString &text);
 // The full path stored for a name in the path document; nothing when the name has no entry or its
 // value is not a string.
 std::optional<QString> storedPath(const JsonValue &pathDoc, const QString &name);
+
+} // namespace tagstore

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tagstore {
+
 bool isValidUtf8(std::string_view bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
@@ -50,3 +52,5 @@ bool isValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+} // namespace tagstore

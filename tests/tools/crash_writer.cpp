@@ -27,6 +27,8 @@
 #include <unistd.h>
 #endif
 
+using namespace tagstore;
+
 namespace {
 
 std::string contents(const char *path) {
