@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 #include <new>
 
 namespace jsonq {
@@ -104,9 +107,27 @@ ChunkHeader *chunkOf(void *block) {
                                            ~std::uintptr_t(kChunk - 1));
 }
 
+// A chunk aligned on its own size, so that a block finds its chunk by masking its address. The C
+// runtime on Windows has no aligned_alloc: its own pair of calls does the same there.
+void *allocateChunk() {
+#ifdef _WIN32
+    return _aligned_malloc(kChunk, kChunk);
+#else
+    return std::aligned_alloc(kChunk, kChunk);
+#endif
+}
+
+void freeChunk(void *chunk) noexcept {
+#ifdef _WIN32
+    _aligned_free(chunk);
+#else
+    std::free(chunk);
+#endif
+}
+
 void dropUser(ChunkHeader *chunk) noexcept {
     if (--chunk->users == 0)
-        std::free(chunk);
+        freeChunk(chunk);
 }
 
 void *allocateBlock(void *old, std::size_t capacity) {
@@ -230,7 +251,7 @@ void *BlockArena::allocate(std::size_t bytes) {
     if (bytes > kChunk / 4)
         return nullptr;
     if (std::size_t(end_ - next_) < bytes) {
-        void *chunk = std::aligned_alloc(kChunk, kChunk);
+        void *chunk = allocateChunk();
         if (!chunk)
             throw std::bad_alloc();
         new (chunk) ChunkHeader{1};
