@@ -22,22 +22,24 @@ std::size_t slotCount(std::size_t members) {
 
 } // namespace
 
-std::uint64_t hashUnits(const QChar *units, std::size_t count) {
-    const auto *p = reinterpret_cast<const unsigned char *>(units);
-    std::size_t bytes = count * sizeof(QChar);
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ bytes;
-    while (bytes >= 8) {
+std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+    while (n >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 29;
         p += 8;
-        bytes -= 8;
+        n -= 8;
     }
     std::uint64_t w = 0;
-    std::memcpy(&w, p, bytes);
+    std::memcpy(&w, p, n);
     h = (h ^ w) * 0x94D049BB133111EBULL;
     return h ^ (h >> 31);
+}
+
+std::uint64_t hashUnits(const QChar *units, std::size_t count) {
+    return hashBytes(reinterpret_cast<const unsigned char *>(units), count * sizeof(QChar));
 }
 
 JsonObject::JsonObject(std::initializer_list<JsonMember> members) : members_(members) {

@@ -34,22 +34,6 @@ inline bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0x94D049BB133111EBULL;
-    return h ^ (h >> 31);
-}
-
 // Where a string stands: keys and array elements repeat (a tag on thousands of files, a name that
 // is both a key of `file` and an element of `file_all`) and are held once; a member's string value
 // (a path) is not looked for.

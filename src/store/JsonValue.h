@@ -254,6 +254,8 @@ inline JsonValue JsonValue::number(QString text) {
 
 // The hash the object index uses, over the UTF-16 units.
 std::uint64_t hashUnits(const QChar *units, std::size_t count);
+// The same hash over raw bytes (the parser's text, before it is a string).
+std::uint64_t hashBytes(const unsigned char *p, std::size_t n);
 
 } // namespace jsonq
 
