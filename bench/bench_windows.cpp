@@ -79,14 +79,15 @@ void finish(benchmark::State &state) {
     state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
-// "查询" in the main window: the search window opens in file-name mode.
-void BM_OpenSearchWindow(benchmark::State &state) {
+// A main-window button pressed until the window it opens is painted; the window is closed
+// outside the timing.
+void openFromMain(benchmark::State &state, QPushButton *select_window::*button) {
     useStore(static_cast<int>(state.range(0)));
     select_window main;
     main.show();
     paintNow(&main);
     for (auto _ : state) {
-        main.pushButton->click();
+        (main.*button)->click();
         paintNow(main.form.get());
         state.PauseTiming();
         main.form.reset();
@@ -95,20 +96,14 @@ void BM_OpenSearchWindow(benchmark::State &state) {
     finish(state);
 }
 
+// "查询" in the main window: the search window opens in file-name mode.
+void BM_OpenSearchWindow(benchmark::State &state) {
+    openFromMain(state, &select_window::pushButton);
+}
+
 // "自定义标签" in the main window.
 void BM_OpenTagList(benchmark::State &state) {
-    useStore(static_cast<int>(state.range(0)));
-    select_window main;
-    main.show();
-    paintNow(&main);
-    for (auto _ : state) {
-        main.pushButton_3->click();
-        paintNow(main.form.get());
-        state.PauseTiming();
-        main.form.reset();
-        state.ResumeTiming();
-    }
-    finish(state);
+    openFromMain(state, &select_window::pushButton_3);
 }
 
 // The dialog's Save without a change: the list is stored reversed, nothing is taken out.

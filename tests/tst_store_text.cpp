@@ -1,4 +1,5 @@
 // The stored text form and the reading rules of the data files.
+#include "CachedDocument.h"
 #include "FileSizeLimit.h"
 #include "JsonData.h"
 #include "JsonParser.h"
@@ -385,7 +386,7 @@ void StoreTextTest::ensureCreatesOnlyMissingOrBlankFiles() {
         folder.writeData(before);
     bool threw = false;
     try {
-        JsonData::ensure(ProgramPaths::json_path(), JsonData::emptyTagDocument());
+        CachedDocument(ProgramPaths::json_path()).ensure(JsonData::emptyTagDocument());
     } catch (const StoreError &) {
         threw = true;
     }

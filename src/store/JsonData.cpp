@@ -195,13 +195,3 @@ const std::string &JsonData::emptyPathDocument() {
     static const std::string text = "{}";
     return text;
 }
-
-void JsonData::ensure(const QString &path, const std::string &emptyDocument) {
-    try {
-        readFile(path);
-    } catch (const StoreError &e) {
-        if (e.kind() != StoreError::Kind::Missing && e.kind() != StoreError::Kind::Blank)
-            throw;
-        writeFile(path, emptyDocument);
-    }
-}

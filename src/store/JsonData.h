@@ -30,8 +30,4 @@ public:
     // The empty tag document and the empty path document in their stored form.
     static const std::string &emptyTagDocument();
     static const std::string &emptyPathDocument();
-
-    // Creates a data file that is missing or holds no JSON value; a file that holds anything else
-    // is left untouched and its failure thrown.
-    static void ensure(const QString &path, const std::string &emptyDocument);
 };
