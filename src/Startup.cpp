@@ -6,12 +6,14 @@
 #include "JsonData.h"
 #include "Notice.h"
 #include "ProgramPaths.h"
+#include "SlotGuard.h"
 #include "StoreError.h"
 #include "select_window.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QPointer>
 
 std::unique_ptr<select_window> Startup::prepare(Application &app) {
     auto window = std::make_unique<select_window>();
@@ -35,20 +37,42 @@ void Startup::ensureDataFiles(select_window *window) {
     } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument()},
                  {ProgramPaths::file_path(), JsonData::emptyPathDocument()}};
     for (const auto &file : files) {
+        const std::shared_ptr<CachedDocument> doc = CachedDocument::of(file.path);
         try {
-            // Read through the shared documents, so the first window opened finds it parsed.
-            CachedDocument::of(file.path)->ensure(file.empty);
+            // A large store is parsed while the main window shows, into the shared document, so
+            // the first window opened finds it parsed. Its failure is reported once known.
+            doc->ensureInBackground(file.empty, [doc = std::weak_ptr<CachedDocument>(doc),
+                                                 window = QPointer<select_window>(window)] {
+                QMetaObject::invokeMethod(
+                    qApp, [doc, window] { reportBackgroundFailure(doc.lock(), window); },
+                    Qt::QueuedConnection);
+            });
         } catch (const StoreError &e) {
-            // A file that holds the user's data is never replaced; the user is told and the
-            // program goes on (the operations that need the file report their own failure).
-            if (e.kind() == StoreError::Kind::CannotWrite)
-                Notice::show(window, QStringLiteral("无法在程序文件夹 %1 中创建数据文件：%2")
-                                         .arg(QDir::toNativeSeparators(ProgramPaths::curpath()),
-                                              e.reason()));
-            else
-                Notice::show(window,
-                             QStringLiteral("数据文件无法读取，已原样保留，未作任何修改：%1")
-                                 .arg(e.reason()));
+            report(window, e);
         }
     }
+}
+
+void Startup::reportBackgroundFailure(const std::shared_ptr<CachedDocument> &doc,
+                                      select_window *window) {
+    // Gone with its window: a start-up abandoned before the parse ended has nobody to tell.
+    if (!doc || !window)
+        return;
+    SlotGuard::run(window, [&] {
+        if (const std::optional<StoreError> failure = doc->takeBackgroundFailure())
+            report(window, *failure);
+    });
+}
+
+void Startup::report(select_window *window, const StoreError &e) {
+    // A file that holds the user's data is never replaced; the user is told and the program goes
+    // on (the operations that need the file report their own failure).
+    if (e.kind() == StoreError::Kind::CannotWrite)
+        Notice::show(window,
+                     QStringLiteral("无法在程序文件夹 %1 中创建数据文件：%2")
+                         .arg(QDir::toNativeSeparators(ProgramPaths::curpath()), e.reason()));
+    else
+        Notice::show(
+            window,
+            QStringLiteral("数据文件无法读取，已原样保留，未作任何修改：%1").arg(e.reason()));
 }

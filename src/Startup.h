@@ -3,6 +3,8 @@
 #include <memory>
 
 class Application;
+class CachedDocument;
+class StoreError;
 class select_window;
 
 class Startup {
@@ -14,4 +16,7 @@ public:
 
 private:
     static void ensureDataFiles(select_window *window);
+    static void reportBackgroundFailure(const std::shared_ptr<CachedDocument> &doc,
+                                        select_window *window);
+    static void report(select_window *window, const StoreError &e);
 };

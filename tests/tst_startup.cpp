@@ -1,7 +1,9 @@
 // Start-up on a real application object: the data files it creates or leaves alone, the sheet
 // and the icon it applies.
 #include "Application.h"
+#include "CachedDocument.h"
 #include "JsonData.h"
+#include "JsonValue.h"
 #include "ModalWatcher.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
@@ -25,6 +27,9 @@ private slots:
     void blankFilesAreFilled();
     void brokenFileIsKeptAndReported_data();
     void brokenFileIsKeptAndReported();
+    void brokenFileOfAClosedWindowIsNotReported();
+    void firstReadSeesTheFileAsItIsNow_data();
+    void firstReadSeesTheFileAsItIsNow();
     void missingLooksAreNoFailure();
     void programFolderIsTheExecutablesFolder_data();
     void programFolderIsTheExecutablesFolder();
@@ -115,6 +120,44 @@ void StartupTest::brokenFileIsKeptAndReported() {
     const QString other = file == "data.json" ? "path.json" : "data.json";
     QCOMPARE(folder.read(other), other == "data.json" ? emptyTags : QByteArray("{}"));
     QVERIFY(window);
+}
+
+// The parse runs on after start-up; a main window gone by the time it fails has nobody to tell.
+void StartupTest::brokenFileOfAClosedWindowIsNotReported() {
+    TempProgramFolder folder;
+    folder.writeData(QByteArray("{\"mark_all\": ") + QByteArray(1 << 20, ' ') + "[");
+    ModalWatcher boxes;
+    Startup::prepare(*static_cast<Application *>(qApp)).reset();
+    // Long enough for the parse to fail and its queued report to run.
+    QTest::qWait(300);
+    QCOMPARE(boxes.count(), 0);
+}
+
+// The document parsed at start-up serves the first read only while the file still holds the bytes
+// it was parsed from: another program's change right after start-up is seen, whether it came
+// before or after the parse read the file.
+void StartupTest::firstReadSeesTheFileAsItIsNow_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("unchanged") << false;
+    QTest::newRow("changed by another program") << true;
+}
+
+void StartupTest::firstReadSeesTheFileAsItIsNow() {
+    QFETCH(bool, changed);
+    TempProgramFolder folder;
+    QByteArray before(R"({"mark_all": ["a"], "file_all": [], "mark": {"a": []}, "file": {}})");
+    folder.writeData(before);
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    const QByteArray after(R"({"mark_all": ["b"], "file_all": [], "mark": {"b": []}, "file": {}})");
+    if (changed)
+        folder.writeData(after);
+    const tagstore::JsonValue &doc = CachedDocument::of(ProgramPaths::json_path())->read();
+    const QByteArray expected = changed ? after : before;
+    QCOMPARE(doc, JsonData::parseFile(ProgramPaths::json_path(), expected));
+    QCOMPARE(folder.data(), expected);
+    QTest::qWait(20);
+    QCOMPARE(boxes.count(), 0);
 }
 
 void StartupTest::missingLooksAreNoFailure() {

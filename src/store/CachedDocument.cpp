@@ -42,7 +42,47 @@ void CachedDocument::ensure(const std::string &emptyDocument) {
     }
 }
 
+void CachedDocument::ensureInBackground(const std::string &emptyDocument,
+                                        std::function<void()> done) {
+    adoptBackgroundRead();
+    if (JsonData::holdsNoValue(path_)) {
+        JsonData::writeFile(path_, emptyDocument);
+        return;
+    }
+    loading_ = std::async(std::launch::async, [path = path_, done = std::move(done)] {
+        Loaded loaded;
+        try {
+            loaded.bytes = JsonData::readBytes(path);
+            loaded.doc = JsonData::parseFile(path, loaded.bytes);
+        } catch (const StoreError &e) {
+            loaded.failure = e;
+        } catch (...) {
+            // Out of memory, say: the next read() reads again and reports it.
+            loaded = Loaded();
+        }
+        done();
+        return loaded;
+    });
+}
+
+void CachedDocument::adoptBackgroundRead() {
+    if (!loading_.valid())
+        return;
+    Loaded loaded = loading_.get();
+    loadFailure_ = std::move(loaded.failure);
+    if (loaded.doc) {
+        doc_ = std::move(loaded.doc);
+        bytes_ = Bytes{std::move(loaded.bytes), nullptr};
+    }
+}
+
+std::optional<StoreError> CachedDocument::takeBackgroundFailure() {
+    adoptBackgroundRead();
+    return std::exchange(loadFailure_, std::nullopt);
+}
+
 const JsonValue &CachedDocument::read() {
+    adoptBackgroundRead();
     QByteArray bytes;
     try {
         if (!doc_) {

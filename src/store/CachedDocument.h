@@ -2,8 +2,12 @@
 
 #include "JsonValue.h"
 
+#include "StoreError.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,9 +78,27 @@ public:
     // Reads the file; one that is missing or holds no JSON value is given `emptyDocument`. Any
     // other failure is thrown and the file left as it is.
     void ensure(const std::string &emptyDocument);
+    // ensure() without waiting for the parse, for start-up: a missing or blank file is given
+    // `emptyDocument` here and now (an unreadable one throws); any other file is read and parsed
+    // on a thread of its own, which calls `done` there once it is finished. The next read() takes
+    // that document, after comparing the file with the bytes it was parsed from, as ever.
+    void ensureInBackground(const std::string &emptyDocument, std::function<void()> done);
+    // Why the background read failed (the first call after it only), waiting for it to finish;
+    // empty when it succeeded.
+    std::optional<StoreError> takeBackgroundFailure();
 
 private:
+    struct Loaded {
+        QByteArray bytes;
+        std::optional<tagstore::JsonValue> doc;
+        std::optional<StoreError> failure;
+    };
+    // Takes the background read's document, waiting for it if it is still running.
+    void adoptBackgroundRead();
+
     QString path_;
     Bytes bytes_;
     std::optional<tagstore::JsonValue> doc_;
+    std::future<Loaded> loading_;
+    std::optional<StoreError> loadFailure_;
 };

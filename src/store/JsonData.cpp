@@ -127,6 +127,24 @@ std::optional<QByteArray> JsonData::readIfChanged(const QString &path, std::stri
     return readRest(file);
 }
 
+bool JsonData::holdsNoValue(const QString &path) {
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        failedReading(file);
+    char piece[4096];
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got < 0)
+            failedReading(file);
+        if (got == 0)
+            return true;
+        if (!isBlank(std::string_view(piece, std::size_t(got))))
+            return false;
+    }
+}
+
 JsonValue JsonData::readFile(const QString &path) {
     return parseFile(path, readBytes(path));
 }

@@ -26,6 +26,9 @@ public:
     static std::optional<QByteArray> readIfChanged(const QString &path, std::string_view known);
     // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
     static void writeFile(const QString &path, std::string_view text);
+    // Whether the file is missing or holds nothing but white space, read only as far as its first
+    // other byte. Throws StoreError (Unreadable) when it exists but cannot be read.
+    static bool holdsNoValue(const QString &path);
 
     // The empty tag document and the empty path document in their stored form.
     static const std::string &emptyTagDocument();

@@ -375,14 +375,14 @@ private:
     BlockArena arena_;
 };
 
+} // namespace
+
 bool isBlank(std::string_view text) {
     for (char c : text)
         if (!isSpace(static_cast<unsigned char>(c)))
             return false;
     return true;
 }
-
-} // namespace
 
 JsonValue parseJson(std::string_view text) {
     if (isBlank(text))

@@ -15,9 +15,13 @@ constexpr std::size_t kMaxJsonDepth = 512;
 // UTF-16 units they name, so a lone surrogate escape is kept as it is; numbers keep their text.
 JsonValue parseJson(std::string_view text);
 
+// Whether the text is nothing but JSON's white space (blanks, tabs and line breaks), or empty.
+bool isBlank(std::string_view text);
+
 } // namespace jsonq
 
 namespace tagstore {
+using jsonq::isBlank;
 using jsonq::kMaxJsonDepth;
 using jsonq::parseJson;
 } // namespace tagstore
