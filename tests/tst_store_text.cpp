@@ -35,6 +35,8 @@ private slots:
     void reads();
     void refuses_data();
     void refuses();
+    void stringsEndWhereverTheyFall_data();
+    void stringsEndWhereverTheyFall();
     void roundTripsByteForByte_data();
     void roundTripsByteForByte();
     void loneSurrogatesAreHeldAsUnits();
@@ -181,6 +183,48 @@ void StoreTextTest::refuses() {
     } catch (const StoreError &e) {
         QCOMPARE(e.kind(), kind);
         QVERIFY(!e.reason().isEmpty());
+    }
+}
+
+// Strings are scanned several bytes at a time: where in such a stretch the closing quotation mark,
+// an escaped one, a run of backslashes, a non-ASCII byte or a control character falls must not
+// change what is read. `stored` is the string as written back; empty when it is refused.
+void StoreTextTest::stringsEndWhereverTheyFall_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("plain") << QByteArray("x") << QByteArray("x");
+    QTest::newRow("escaped quotation mark") << QByteArray(R"(\")") << QByteArray(R"(\")");
+    QTest::newRow("escaped backslash before the end") << QByteArray(R"(\\)") << QByteArray(R"(\\)");
+    QTest::newRow("escaped backslash and quotation mark")
+        << QByteArray(R"(\\\")") << QByteArray(R"(\\\")");
+    QTest::newRow("escaped quotation mark twice") << QByteArray(R"(\"\")") << QByteArray(R"(\"\")");
+    QTest::newRow("non-ASCII UTF-8") << QByteArray("\xc3\xa9") << QByteArray(R"(\u00e9)");
+    QTest::newRow("escaped letter") << QByteArray(R"(\u0041)") << QByteArray("A");
+    QTest::newRow("escaped Chinese")
+        << QByteArray(R"(\u6807\u7b7e)") << QByteArray(R"(\u6807\u7b7e)");
+    QTest::newRow("control character") << QByteArray("\x01") << QByteArray();
+    QTest::newRow("line break") << QByteArray("\n") << QByteArray();
+    QTest::newRow("backslash before a control character") << QByteArray("\\\x01") << QByteArray();
+}
+
+void StoreTextTest::stringsEndWhereverTheyFall() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, stored);
+    for (int before = 0; before <= 16; ++before) {
+        for (int after : {0, 1, 7, 8, 9}) {
+            const QByteArray inner = QByteArray(before, 'a') + body + QByteArray(after, 'b');
+            const QByteArray text = "[\"" + inner + "\", \"z\"]";
+            const QByteArray where = "text: " + text;
+            try {
+                const QByteArray written = write(parseJson(view(text)));
+                QVERIFY2(!stored.isEmpty(), where.constData());
+                QCOMPARE(written, "[\"" + QByteArray(before, 'a') + stored +
+                                      QByteArray(after, 'b') + "\", \"z\"]");
+            } catch (const StoreError &e) {
+                QVERIFY2(stored.isEmpty(), where.constData());
+                QCOMPARE(e.kind(), StoreError::Kind::NotJson);
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "StoreError.h"
 #include "Utf8.h"
 
+#include <QtAlgorithms>
+#include <QtGlobal>
 #include <cstring>
 #include <vector>
 
@@ -39,15 +41,15 @@ inline bool isDigit(unsigned char c) {
 // (a path) is not looked for.
 enum class Role { Key, Element, Value };
 
-// The strings of one parse by their bytes in the text. A string met again is shared rather than
-// decoded and held again when it is one of those met lately with the same hash (the tags, which
-// repeat all through `file`) or follows, in the order first met, the last one found (the keys of
-// `file`, which come in the order of the names of `file_all`). Both lookups stay in the cache: a
-// table of every string would cost a random access to memory for each.
+// The strings of one parse by their bytes in the text: a string met again is shared rather than
+// decoded and held again. A file name stands in `file_all`, as a key of `file` and in the list of
+// every tag it has, so a store of 100 000 names would otherwise hold half a million. The keys of
+// `file` come in the order of `file_all`, so the string after the last one found is tried first.
 class StringTable {
     struct Entry {
         const unsigned char *raw;
         std::size_t length;
+        std::uint64_t hash;
         QString value;
     };
 
@@ -57,38 +59,103 @@ public:
     QString intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
         std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
         const std::size_t next = cursor + 1;
-        if (next < entries_.size() && matches(entries_[next], raw, length)) {
+        if (next < entries_.size() && entries_[next].length == length &&
+            std::memcmp(entries_[next].raw, raw, length) == 0) {
             cursor = next;
             return entries_[next].value;
         }
-        Recent &recent = recent_[std::size_t(hashBytes(raw, length) >> 50) & (kRecent - 1)];
-        // The length is checked first, so a new string mostly reads no entry at all.
-        if (recent.entry != 0 && recent.length == length &&
-            matches(entries_[recent.entry - 1], raw, length)) {
-            cursor = recent.entry - 1;
-            return entries_[cursor].value;
+        const std::uint64_t hash = hashBytes(raw, length);
+        std::size_t mask = slots_.size() - 1;
+        std::size_t slot = std::size_t(hash) & mask;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            const Entry &e = entries_[slots_[slot] - 1];
+            // The hash is checked first, so a new string mostly reads no other bytes.
+            if (e.hash == hash && e.length == length && std::memcmp(e.raw, raw, length) == 0) {
+                cursor = slots_[slot] - 1;
+                return e.value;
+            }
         }
-        entries_.push_back(Entry{raw, length, decode()});
+        entries_.push_back(Entry{raw, length, hash, decode()});
         cursor = entries_.size() - 1;
-        recent =
-            Recent{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(length)};
+        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+        if (entries_.size() * 2 > slots_.size())
+            grow();
         return entries_.back().value;
     }
 
 private:
-    static bool matches(const Entry &e, const unsigned char *raw, std::size_t length) {
-        return e.length == length && std::memcmp(e.raw, raw, length) == 0;
+    void grow() {
+        slots_.assign(slots_.size() * 2, 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            std::size_t slot = std::size_t(entries_[i].hash) & mask;
+            while (slots_[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots_[slot] = static_cast<std::uint32_t>(i + 1);
+        }
     }
 
-    struct Recent {
-        std::uint32_t entry;  // + 1; 0 for none
-        std::uint32_t length; // of its bytes, cut to 32 bits
-    };
-    static constexpr std::size_t kRecent = 16384;
-    std::vector<Recent> recent_ = std::vector<Recent>(kRecent, Recent{0, 0});
+    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(4096, 0); // entry + 1; 0 free
     std::vector<Entry> entries_;
     std::size_t cursors_[2] = {std::size_t(-1), std::size_t(-1)};
 };
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The top bit of each byte of `w` below `n` (any, or 0 when none is): where the byte is below `n`
+// (n <= 128). Exact for the lowest such byte, which is all that is asked of it.
+constexpr std::uint64_t bytesBelow(std::uint64_t w, unsigned n) {
+    return (w - kOnes * n) & ~w & kHighBits;
+}
+
+constexpr std::uint64_t bytesEqual(std::uint64_t w, unsigned char c) {
+    return bytesBelow(w ^ (kOnes * c), 1);
+}
+
+// The first quotation mark or control character from `p`, or `end`. Every byte passed is OR-ed
+// into `seen`, and `escapes` is set when a backslash is passed. Strings make up nearly all of a
+// store, and in the stored form every non-ASCII character is a six-byte escape, so they are
+// scanned eight bytes at a time and backslashes do not stop the scan.
+inline const unsigned char *findQuote(const unsigned char *p, const unsigned char *end,
+                                      std::uint64_t &seen, bool &escapes) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    std::uint64_t backslashes = 0;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t stop = bytesEqual(w, '"') | bytesBelow(w, 0x20);
+        if (stop != 0) {
+            const unsigned at = qCountTrailingZeroBits(stop) / 8;
+            const std::uint64_t before = (std::uint64_t(1) << (8 * at)) - 1;
+            seen |= w & before;
+            backslashes |= bytesEqual(w & before, '\\') & before;
+            escapes = escapes || backslashes != 0;
+            return p + at;
+        }
+        seen |= w;
+        backslashes |= bytesEqual(w, '\\');
+        p += 8;
+    }
+    escapes = escapes || backslashes != 0;
+#endif
+    for (; p != end; ++p) {
+        const unsigned char c = *p;
+        if (c == '"' || c < 0x20)
+            return p;
+        escapes = escapes || c == '\\';
+        seen |= c;
+    }
+    return p;
+}
+
+// Whether the quotation mark at `quote` is escaped: an odd number of backslashes before it.
+inline bool isEscaped(const unsigned char *start, const unsigned char *quote) {
+    const unsigned char *q = quote;
+    while (q != start && q[-1] == '\\')
+        --q;
+    return (quote - q) % 2 == 1;
+}
 
 class Parser {
 public:
@@ -225,25 +292,19 @@ private:
     // At the opening quotation mark.
     QString parseString(Role role) {
         const unsigned char *start = ++p_;
-        bool plain = true; // ASCII without escapes
+        std::uint64_t seen = 0; // every byte of the string OR-ed together, for its top bit
+        bool escaped = false;
         for (;;) {
+            p_ = findQuote(p_, end_, seen, escaped);
             if (p_ == end_)
                 fail(QStringLiteral("字符串没有结束"));
-            const unsigned char c = *p_;
-            if (c == '"')
-                break;
-            if (c == '\\') {
-                plain = false;
-                if (end_ - p_ < 2)
-                    fail(QStringLiteral("字符串没有结束"));
-                p_ += p_[1] == 'u' && end_ - p_ >= 6 ? 6 : 2;
-                continue;
-            }
-            if (c < 0x20)
+            if (*p_ != '"')
                 fail(QStringLiteral("字符串中有未转义的控制字符"));
-            plain = plain && c < 0x80;
-            ++p_;
+            if (!escaped || !isEscaped(start, p_))
+                break;
+            seen |= *p_++;
         }
+        const bool plain = !escaped && (seen & kHighBits) == 0; // ASCII without escapes
         const std::size_t length = std::size_t(p_ - start);
         ++p_;
         const auto make = [&] {

@@ -86,7 +86,10 @@ public:
     JsonValue(JsonValue &&other) noexcept { relocate(other); }
     JsonValue &operator=(const JsonValue &other);
     JsonValue &operator=(JsonValue &&other) noexcept;
-    ~JsonValue() { clear(); }
+    ~JsonValue() {
+        if (kind_ > Kind::Bool) // most values a parse destroys are the null of a move
+            clear();
+    }
 
     static JsonValue boolean(bool b) noexcept;
     // `text` must be a number in JSON's grammar; it is written back exactly.
