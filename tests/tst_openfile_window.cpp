@@ -114,19 +114,29 @@ void OpenFileWindowTest::handsOverWhatTheUserTyped() {
     QCOMPARE(d->lineEdit->text(), typed);
     gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
-    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{typed}});
+#ifdef Q_OS_WIN
+    const QString handed = QDir::toNativeSeparators(typed); // Explorer's only separator is "\\"
+#else
+    const QString handed = typed;
+#endif
+    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{handed}});
     QCOMPARE(watcher_->count(), 0);
 }
 
-// A path that begins with "-" would be read as an option of the opener; "./" in front names the
-// same file and is no option.
+// A path that begins with "-" would be read as an option of the desktop opener; "./" in front
+// names the same file and is no option. Explorer has no such options.
 void OpenFileWindowTest::aLeadingDashIsNoOption_data() {
     QTest::addColumn<QString>("field"); // relative to the temporary folder, the current one
     QTest::addColumn<QString>("handed");
+#ifdef Q_OS_WIN
+    QTest::newRow("named like an option") << "-plain.txt"
+                                          << "-plain.txt";
+#else
     QTest::newRow("named like an option") << "-plain.txt"
                                           << "./-plain.txt";
     QTest::newRow("named like a long option") << "--help"
                                               << "./--help";
+#endif
     QTest::newRow("a dash inside the name") << "a-b.txt"
                                             << "a-b.txt";
 }

@@ -35,6 +35,8 @@ private slots:
     void programFolderIsTheExecutablesFolder();
     void filesLieInTheProgramFolder_data();
     void filesLieInTheProgramFolder();
+    void longPathPrefixIsDropped_data();
+    void longPathPrefixIsDropped();
 };
 
 void StartupTest::cleanup() {
@@ -218,6 +220,30 @@ void StartupTest::filesLieInTheProgramFolder() {
     QCOMPARE(ProgramPaths::cfgpath(), base + "Qss/qss.css");
     QCOMPARE(ProgramPaths::icon_path(), base + "Qss/icon/tag.ico");
     ProgramPaths::set(QString());
+}
+
+// Windows names the executable in its long form when the program was started that way.
+void StartupTest::longPathPrefixIsDropped_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("drive") << R"(\\?\C:\Tools\quorvel.exe)"
+                           << R"(C:\Tools\quorvel.exe)";
+    QTest::newRow("share") << R"(\\?\UNC\server\share\quorvel.exe)"
+                           << R"(\\server\share\quorvel.exe)";
+    QTest::newRow("share, other case") << R"(\\?\unc\server\q.exe)"
+                                       << R"(\\server\q.exe)";
+    QTest::newRow("plain drive path") << R"(C:\Tools\quorvel.exe)"
+                                      << R"(C:\Tools\quorvel.exe)";
+    QTest::newRow("plain share") << R"(\\server\share\q.exe)"
+                                 << R"(\\server\share\q.exe)";
+    QTest::newRow("Unix path") << "/opt/quorvel/quorvel"
+                               << "/opt/quorvel/quorvel";
+}
+
+void StartupTest::longPathPrefixIsDropped() {
+    QFETCH(QString, given);
+    QFETCH(QString, path);
+    QCOMPARE(ProgramPaths::withoutLongPathPrefix(given), path);
 }
 
 int main(int argc, char **argv) {

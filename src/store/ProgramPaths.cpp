@@ -24,7 +24,8 @@ QString ProgramPaths::executableFolder(const char *argv0) {
     wchar_t buffer[32768];
     const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
     if (length > 0 && length < 32768)
-        executable = QString::fromWCharArray(buffer, static_cast<int>(length));
+        executable =
+            withoutLongPathPrefix(QString::fromWCharArray(buffer, static_cast<int>(length)));
 #elif defined(Q_OS_LINUX)
     executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 #endif
@@ -33,6 +34,16 @@ QString ProgramPaths::executableFolder(const char *argv0) {
     const QFileInfo info(executable);
     const QString real = info.canonicalFilePath();
     return QFileInfo(real.isEmpty() ? info.absoluteFilePath() : real).absolutePath();
+}
+
+QString ProgramPaths::withoutLongPathPrefix(const QString &path) {
+    const QString unc = QStringLiteral("\\\\?\\UNC\\");
+    if (path.startsWith(unc, Qt::CaseInsensitive))
+        return QStringLiteral("\\\\") + path.mid(unc.size());
+    const QString local = QStringLiteral("\\\\?\\");
+    if (path.startsWith(local))
+        return path.mid(local.size());
+    return path;
 }
 
 const QString &ProgramPaths::curpath() {

@@ -11,6 +11,9 @@ public:
     // The folder of the running executable, absolute and with links resolved; argv0 serves only
     // where the platform cannot tell the executable's real path.
     static QString executableFolder(const char *argv0);
+    // A Windows path without the "\\?\" prefix of the system's long form ("\\?\C:\x" is
+    // "C:\x", "\\?\UNC\server\share" is "\\server\share"), which Qt's path functions do not read.
+    static QString withoutLongPathPrefix(const QString &path);
 
     static const QString &curpath();
     static QString cfgpath();
