@@ -31,10 +31,10 @@ void report(const char *after) {
 }
 
 int measure(int argc, char **argv, const QString &folder, const QString &listed, int files) {
-    keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     ProgramPaths::set(folder);
+    keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
     Application app(argc, argv);
     AutoAnswer answer;
     // As the program starts: the main window built and both data files read.

@@ -55,8 +55,8 @@ int main(int argc, char *argv[]) {
         std::_Exit(0);
     }
 
-    keepFreedMemoryForReuse();
     ProgramPaths::set(QString::fromLocal8Bit(argv[1]));
+    keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
     Application app(argc, argv);
     const auto window = Startup::prepare(app);
     window->show();

@@ -5,7 +5,6 @@
 #include "select_window.h"
 
 int main(int argc, char *argv[]) {
-    tagstore::keepFreedMemoryForReuse();
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Before the application object exists, so the windows are not tiny on high-density screens
     // (Qt 6 always scales).
@@ -14,6 +13,7 @@ int main(int argc, char *argv[]) {
 #endif
 
     ProgramPaths::set(ProgramPaths::executableFolder(argc > 0 ? argv[0] : nullptr));
+    tagstore::keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
     Application app(argc, argv);
     const auto window = Startup::prepare(app);
     window->show();

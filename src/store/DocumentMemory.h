@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QStringList>
+
 namespace tagstore {
 
 // Every operation reads, parses and writes whole documents of tens or hundreds of megabytes. By
 // default the C library hands such blocks back to the system when they are freed, and the next
 // operation pays again for the system to supply and clear fresh pages, which costs more than the
-// parse itself on some machines. Called once at start, this keeps freed memory in the process for
-// the next document. Does nothing where the C library offers no such setting.
-void keepFreedMemoryForReuse();
+// parse itself on some machines. Called once at start, with the data files the program will read,
+// this keeps freed memory in the process for the next document and, where the system offers large
+// pages, prepares a store's worth of heap with them. Does nothing where the C library offers no
+// such setting.
+void keepFreedMemoryForReuse(const QStringList &dataFiles = QStringList());
 
 } // namespace tagstore
