@@ -13,7 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QPointer>
+#include <QTimer>
+#include <vector>
 
 std::unique_ptr<select_window> Startup::prepare(Application &app) {
     auto window = std::make_unique<select_window>();
@@ -36,31 +37,43 @@ void Startup::ensureDataFiles(select_window *window) {
         const std::string &empty;
     } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument()},
                  {ProgramPaths::file_path(), JsonData::emptyPathDocument()}};
+    std::vector<std::shared_ptr<CachedDocument>> parsing;
     for (const auto &file : files) {
         const std::shared_ptr<CachedDocument> doc = CachedDocument::of(file.path);
         try {
             // A large store is parsed while the main window shows, into the shared document, so
-            // the first window opened finds it parsed. Its failure is reported once known.
-            doc->ensureInBackground(file.empty, [doc = std::weak_ptr<CachedDocument>(doc),
-                                                 window = QPointer<select_window>(window)] {
-                QMetaObject::invokeMethod(
-                    qApp, [doc, window] { reportBackgroundFailure(doc.lock(), window); },
-                    Qt::QueuedConnection);
-            });
+            // the first window opened finds it parsed.
+            doc->ensureInBackground(file.empty);
+            parsing.push_back(doc);
         } catch (const StoreError &e) {
             report(window, e);
         }
     }
+    if (!parsing.empty())
+        reportWhenParsed(window, std::move(parsing));
 }
 
-void Startup::reportBackgroundFailure(const std::shared_ptr<CachedDocument> &doc,
-                                      select_window *window) {
-    // Gone with its window: a start-up abandoned before the parse ended has nobody to tell.
-    if (!doc || !window)
-        return;
-    SlotGuard::run(window, [&] {
-        if (const std::optional<StoreError> failure = doc->takeBackgroundFailure())
-            report(window, *failure);
+void Startup::reportWhenParsed(select_window *window,
+                               std::vector<std::shared_ptr<CachedDocument>> parsing) {
+    // Asked from the main window's own thread, so nothing reaches a window from the parsing
+    // threads; a main window gone takes the question with it.
+    QTimer::singleShot(10, window, [window, parsing = std::move(parsing)]() mutable {
+        std::vector<StoreError> failures;
+        SlotGuard::run(window, [&] {
+            for (auto it = parsing.begin(); it != parsing.end();) {
+                if (!(*it)->backgroundReadFinished()) {
+                    ++it;
+                    continue;
+                }
+                if (std::optional<StoreError> failure = (*it)->takeBackgroundFailure())
+                    failures.push_back(std::move(*failure));
+                it = parsing.erase(it);
+            }
+            for (const StoreError &failure : failures)
+                report(window, failure);
+        });
+        if (!parsing.empty())
+            reportWhenParsed(window, std::move(parsing));
     });
 }
 

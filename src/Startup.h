@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class Application;
 class CachedDocument;
@@ -16,7 +17,7 @@ public:
 
 private:
     static void ensureDataFiles(select_window *window);
-    static void reportBackgroundFailure(const std::shared_ptr<CachedDocument> &doc,
-                                        select_window *window);
+    static void reportWhenParsed(select_window *window,
+                                 std::vector<std::shared_ptr<CachedDocument>> parsing);
     static void report(select_window *window, const StoreError &e);
 };

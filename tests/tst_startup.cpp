@@ -27,6 +27,7 @@ private slots:
     void blankFilesAreFilled();
     void brokenFileIsKeptAndReported_data();
     void brokenFileIsKeptAndReported();
+    void bothBrokenFilesAreReported();
     void brokenFileOfAClosedWindowIsNotReported();
     void firstReadSeesTheFileAsItIsNow_data();
     void firstReadSeesTheFileAsItIsNow();
@@ -122,6 +123,21 @@ void StartupTest::brokenFileIsKeptAndReported() {
     const QString other = file == "data.json" ? "path.json" : "data.json";
     QCOMPARE(folder.read(other), other == "data.json" ? emptyTags : QByteArray("{}"));
     QVERIFY(window);
+}
+
+void StartupTest::bothBrokenFilesAreReported() {
+    TempProgramFolder folder;
+    folder.writeData("{");
+    folder.writePaths("[1,]");
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QTRY_COMPARE(boxes.count(), 2);
+    QVERIFY(boxes.last().text.contains(QStringLiteral("path.json")) !=
+            boxes.boxes().at(0).text.contains(QStringLiteral("path.json")));
+    QTest::qWait(50);
+    QCOMPARE(boxes.count(), 2); // each once
+    QCOMPARE(folder.data(), QByteArray("{"));
+    QCOMPARE(folder.paths(), QByteArray("[1,]"));
 }
 
 // The parse runs on after start-up; a main window gone by the time it fails has nobody to tell.

@@ -1,5 +1,7 @@
 #include "BenchStores.h"
 
+#include "DocumentMemory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,8 +23,13 @@ const GeneratedStore &storeOf(int files) {
 QString folderOf(int files) {
     static QTemporaryDir root;
     const QString folder = QDir(root.path()).filePath(QString::number(files));
-    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("data.json"))))
+    const QString data = QDir(folder).filePath(QStringLiteral("data.json"));
+    if (!QFile::exists(data)) {
         writeStore(folder, storeOf(files));
+        // As the program does at its start for the store it is about to read.
+        tagstore::keepFreedMemoryForReuse(
+            {data, QDir(folder).filePath(QStringLiteral("path.json"))});
+    }
     return folder;
 }
 

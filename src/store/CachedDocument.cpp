@@ -42,14 +42,13 @@ void CachedDocument::ensure(const std::string &emptyDocument) {
     }
 }
 
-void CachedDocument::ensureInBackground(const std::string &emptyDocument,
-                                        std::function<void()> done) {
+void CachedDocument::ensureInBackground(const std::string &emptyDocument) {
     adoptBackgroundRead();
     if (JsonData::holdsNoValue(path_)) {
         JsonData::writeFile(path_, emptyDocument);
         return;
     }
-    loading_ = std::async(std::launch::async, [path = path_, done = std::move(done)] {
+    loading_ = std::async(std::launch::async, [path = path_] {
         Loaded loaded;
         try {
             loaded.bytes = JsonData::readBytes(path);
@@ -60,7 +59,6 @@ void CachedDocument::ensureInBackground(const std::string &emptyDocument,
             // Out of memory, say: the next read() reads again and reports it.
             loaded = Loaded();
         }
-        done();
         return loaded;
     });
 }
@@ -74,6 +72,11 @@ void CachedDocument::adoptBackgroundRead() {
         doc_ = std::move(loaded.doc);
         bytes_ = Bytes{std::move(loaded.bytes), nullptr};
     }
+}
+
+bool CachedDocument::backgroundReadFinished() const {
+    return !loading_.valid() ||
+           loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::optional<StoreError> CachedDocument::takeBackgroundFailure() {

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -80,9 +79,11 @@ public:
     void ensure(const std::string &emptyDocument);
     // ensure() without waiting for the parse, for start-up: a missing or blank file is given
     // `emptyDocument` here and now (an unreadable one throws); any other file is read and parsed
-    // on a thread of its own, which calls `done` there once it is finished. The next read() takes
-    // that document, after comparing the file with the bytes it was parsed from, as ever.
-    void ensureInBackground(const std::string &emptyDocument, std::function<void()> done);
+    // on a thread of its own, which touches nothing else. The next read() takes that document,
+    // after comparing the file with the bytes it was parsed from, as ever.
+    void ensureInBackground(const std::string &emptyDocument);
+    // Whether no background read is running.
+    bool backgroundReadFinished() const;
     // Why the background read failed (the first call after it only), waiting for it to finish;
     // empty when it succeeded.
     std::optional<StoreError> takeBackgroundFailure();
