@@ -3,6 +3,9 @@
 #include "StoreError.h"
 #include "StringSet.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace tagstore {
 
 using jsonq::JsonArray;
@@ -14,6 +17,32 @@ StoreError badShape(const QString &what) {
     return StoreError(StoreError::Kind::BadShape, QStringLiteral("数据的结构不对：%1").arg(what));
 }
 
+// The entries of `mark` by tag. The tags in the lists of `file` are a few strings shared many times
+// over (one per tag since the document was read), so each is looked up by its text only once;
+// the same characters at the same address are the same tag, as no string changes meanwhile.
+class MarkLists {
+public:
+    explicit MarkLists(JsonObject &mark) : mark_(mark) {}
+
+    JsonValue *of(const QString &tag) {
+        const QChar *text = tag.constData();
+        Slot &slot = slots_[(reinterpret_cast<std::uintptr_t>(text) >> 4) % kSlots];
+        if (slot.text != text || slot.size != tag.size())
+            slot = Slot{text, tag.size(), mark_.value(tag)};
+        return slot.list;
+    }
+
+private:
+    struct Slot {
+        const QChar *text = nullptr;
+        qsizetype size = -1;
+        JsonValue *list = nullptr;
+    };
+    static constexpr std::size_t kSlots = 4096;
+    JsonObject &mark_;
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 } // namespace
 
 void publishFiles(JsonValue &doc) {
@@ -21,6 +50,7 @@ void publishFiles(JsonValue &doc) {
     const JsonObject &files = jsonq::objectMember(root, QStringLiteral("file"));
     JsonArray &published = jsonq::arrayMember(root, QStringLiteral("file_all"));
     JsonObject &mark = jsonq::objectMember(root, QStringLiteral("mark"));
+    MarkLists lists(mark);
 
     for (const jsonq::JsonMember &entry : files) {
         if (!entry.value.isArray())
@@ -28,7 +58,7 @@ void publishFiles(JsonValue &doc) {
         for (const JsonValue &tag : entry.value.array()) {
             if (!tag.isString())
                 continue; // no tag, so no entry of `mark` to extend
-            const JsonValue *list = mark.value(tag.string());
+            const JsonValue *list = lists.of(tag.string());
             if (list && !list->isArray())
                 throw badShape(QStringLiteral("标签“%1”的文件列表不是列表").arg(tag.string()));
         }
@@ -50,7 +80,7 @@ void publishFiles(JsonValue &doc) {
         for (const JsonValue &tag : entry.value.array()) {
             if (!tag.isString())
                 continue;
-            if (JsonValue *list = mark.value(tag.string()))
+            if (JsonValue *list = lists.of(tag.string()))
                 list->array().emplace_back(entry.key);
         }
 }
