@@ -13,6 +13,7 @@
 #include "JsonData.h"
 #include "JsonParser.h"
 #include "ModalWatcher.h"
+#include "PathOpener.h"
 #include "Publish.h"
 #include "StoreError.h"
 #include "StoreText.h"
@@ -628,7 +629,8 @@ const QList<Operation> &operations() {
                 if (!opener.waitForCalls(1))
                     return wrong(QStringLiteral("the opener was never started"));
                 return agreed(differs("opener calls", int(opener.calls().size()), 1) +
-                              differs("handed over", opener.calls().first(), QStringList{real}));
+                              differs("handed over", opener.calls().first(),
+                                      QStringList{PathOpener::argumentFor(real)}));
             },
             false};
         return ops;

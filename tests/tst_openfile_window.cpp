@@ -59,6 +59,17 @@ void OpenFileWindowTest::cleanup() {
     files_.reset();
 }
 
+namespace {
+// What the opener is given for the field's text: Explorer takes only "\\" as a separator.
+QString handedFor(const QString &path) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path);
+#else
+    return path;
+#endif
+}
+} // namespace
+
 std::unique_ptr<openfile_window> OpenFileWindowTest::shownDialog(const QString &path) {
     auto d = std::make_unique<openfile_window>();
     d->lineEdit->setText(path);
@@ -80,7 +91,7 @@ void OpenFileWindowTest::layout() {
     QVERIFY(!d.isModal());
 }
 
-// The field's text is the one argument, whatever it holds.
+// The field's text is the one argument, whatever it holds (with Windows' separator there).
 void OpenFileWindowTest::handsTheFieldOverUnchanged_data() {
     QTest::addColumn<QString>("relative"); // to the temporary folder
     QTest::newRow("spaces stay in one argument") << "my file.txt";
@@ -97,7 +108,7 @@ void OpenFileWindowTest::handsTheFieldOverUnchanged() {
     auto d = shownDialog(path);
     gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
-    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{path}});
+    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{handedFor(path)}});
     QCOMPARE(watcher_->count(), 0);
     QVERIFY(d->isVisible());
     QCOMPARE(d->lineEdit->text(), path);
@@ -114,12 +125,7 @@ void OpenFileWindowTest::handsOverWhatTheUserTyped() {
     QCOMPARE(d->lineEdit->text(), typed);
     gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(1));
-#ifdef Q_OS_WIN
-    const QString handed = QDir::toNativeSeparators(typed); // Explorer's only separator is "\\"
-#else
-    const QString handed = typed;
-#endif
-    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{handed}});
+    QCOMPARE(opener.calls(), QList<QStringList>{QStringList{handedFor(typed)}});
     QCOMPARE(watcher_->count(), 0);
 }
 
@@ -166,7 +172,8 @@ void OpenFileWindowTest::pressingTwiceOpensTwice() {
     gui::click(d->pushButton);
     gui::click(d->pushButton);
     QVERIFY(opener.waitForCalls(2));
-    QCOMPARE(opener.calls(), (QList<QStringList>{QStringList{path}, QStringList{path}}));
+    const QString handed = handedFor(path);
+    QCOMPARE(opener.calls(), (QList<QStringList>{QStringList{handed}, QStringList{handed}}));
     QVERIFY(d->isVisible());
     QCOMPARE(watcher_->count(), 0);
 }

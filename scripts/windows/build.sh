@@ -19,12 +19,14 @@ cmake -S "$quorvel_root" -B "$quorvel_windows_build" -G Ninja \
 cmake --build "$quorvel_windows_build" -j "${QUORVEL_JOBS:-2}"
 # A GUI program opens no console window, and Explorer shows its icon from the resource.
 exe="$quorvel_windows_build/bin/quorvel.exe"
-if ! x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem.*Windows GUI'; then
+# Read whole first: grep -q would stop reading early and, with pipefail, fail the check.
+headers="$(x86_64-w64-mingw32-objdump -p "$exe")"
+if ! grep -q 'Subsystem.*Windows GUI' <<<"$headers"; then
     echo "quorvel.exe is not a Windows GUI program: it would open a console window" >&2
     exit 1
 fi
 # An icon group (resource type 14) at the top of the resource tree.
-if ! x86_64-w64-mingw32-objdump -p "$exe" | grep -qE '^[0-9a-f]+   Entry: ID: 0x00000e'; then
+if ! grep -qE '^[0-9a-f]+   Entry: ID: 0x00000e' <<<"$headers"; then
     echo "quorvel.exe has no icon resource" >&2
     exit 1
 fi

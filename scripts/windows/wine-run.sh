@@ -16,4 +16,17 @@ done
 
 wine=/usr/lib/wine/wine64
 command -v "$wine" >/dev/null 2>&1 || wine="$(command -v wine64 || command -v wine)"
+
+# A console program's output is lost when Wine has no terminal to give it (under CTest), so a
+# test program writes its report to a file, shown here once it ends.
+case "$(basename "$1")" in
+tst_*.exe)
+    report="$(mktemp)"
+    status=0
+    "$wine" "$@" -o "Z:${report//\//\\},txt" || status=$?
+    cat "$report"
+    rm -f "$report"
+    exit $status
+    ;;
+esac
 exec "$wine" "$@"

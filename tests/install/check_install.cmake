@@ -2,7 +2,9 @@
 # executable, the White sheet and the icon, and on Linux a desktop entry that
 # desktop-file-validate accepts and that starts the installed executable, with its icons.
 #   cmake -DBUILD_DIR=... -DCONFIG=... -DPREFIX=... -DPROGRAM_DIR=... -DDATA_DIR=...
-#         [-DVALIDATE=desktop-file-validate] -P check_install.cmake
+#         -DTARGET_SYSTEM=Linux|Windows|... [-DVALIDATE=desktop-file-validate]
+#         -P check_install.cmake
+# TARGET_SYSTEM is the system the build is for, which a cross build does not run this script on.
 
 function(fail)
     string(JOIN "" text ${ARGN})
@@ -30,7 +32,7 @@ foreach(dir PROGRAM_DIR DATA_DIR)
 endforeach()
 
 # The program folder.
-if(WIN32)
+if(TARGET_SYSTEM STREQUAL "Windows")
     set(executable "${PROGRAM_DIR}/quorvel.exe")
 else()
     set(executable "${PROGRAM_DIR}/quorvel")
@@ -45,7 +47,8 @@ foreach(data data.json path.json)
     endif()
 endforeach()
 
-if(NOT UNIX OR APPLE)
+if(NOT TARGET_SYSTEM STREQUAL "Linux")
+    message(STATUS "install check passed: ${PROGRAM_DIR}")
     return()
 endif()
 
