@@ -9,11 +9,6 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No desktop integration or Mono/Gecko prompts in a prefix made here.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 
-# Wine keeps the QT_* variables of Linux from its programs; WINEQT_* reach them as QT_*.
-for name in $(compgen -e); do
-    case "$name" in QT_*) export "WINE$name=${!name}" ;; esac
-done
-
 wine=/usr/lib/wine/wine64
 command -v "$wine" >/dev/null 2>&1 || wine="$(command -v wine64 || command -v wine)"
 
@@ -22,8 +17,15 @@ command -v "$wine" >/dev/null 2>&1 || wine="$(command -v wine64 || command -v wi
 case "$(basename "$1")" in
 tst_*.exe)
     report="$(mktemp)"
-    status=0
-    "$wine" "$@" -o "Z:${report//\//\\},txt" || status=$?
+    for attempt in 1 2 3; do
+        status=0
+        "$wine" "$@" -o "Z:${report//\//\\},txt" || status=$?
+        # An empty report means Wine never started the program (seen now and then right after
+        # another one ended); that is no result of the test, so it is started again.
+        [ -s "$report" ] && break
+        echo "wine-run: $(basename "$1") did not start under Wine (status $status), attempt $attempt" >&2
+        sleep 1
+    done
     cat "$report"
     rm -f "$report"
     exit $status
