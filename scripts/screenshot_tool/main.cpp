@@ -261,7 +261,7 @@ private:
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 4) {
+    if (argc < 4) { // Qt's own options (-platform ...) may follow
         QTextStream(stderr)
             << "usage: quorvel_screenshots PROGRAM_FOLDER SAMPLE_FOLDER OUTPUT_FOLDER" << Qt::endl;
         return 2;

@@ -74,8 +74,9 @@ printf '{"年度报告.docx": "%s", "项目计划.xlsx": "%s", "旅行照片": "
     "${winsample//\\//}/年度报告.docx" "${winsample//\\//}/项目计划.xlsx" "${winsample//\\//}/旅行照片" \
     >"$program/path.json"
 # The Qt file dialog instead of the native one, which the capture program cannot answer.
-"$here/wine-run.sh" "$tool/quorvel_screenshots.exe" "$program" "$sample" "$work/shots" \
-    -platform windows:dialogs=none || true
+winpath() { "$here/wine-run.sh" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+"$here/wine-run.sh" "$tool/quorvel_screenshots.exe" "$(winpath "$program")" "$(winpath "$sample")" \
+    "$(winpath "$work/shots")" -platform windows:dialogs=none || true
 for pair in 07-folder:folder 09-search-names:search; do
     if [ -f "$work/shots/white-${pair%%:*}.png" ]; then
         cp "$work/shots/white-${pair%%:*}.png" "$shots/windows-${pair##*:}.png"
