@@ -121,8 +121,15 @@ CachedDocument::Edit::~Edit() {
         owner_.forget();
 }
 
+std::shared_ptr<const std::string> CachedDocument::Edit::text() const {
+    return std::make_shared<const std::string>(storeText(*owner_.doc_, before().size()));
+}
+
 void CachedDocument::Edit::write() {
-    auto text = std::make_shared<const std::string>(storeText(*owner_.doc_, before().size()));
+    write(text());
+}
+
+void CachedDocument::Edit::write(std::shared_ptr<const std::string> text) {
     try {
         JsonData::writeFile(owner_.path_, *text);
     } catch (...) {

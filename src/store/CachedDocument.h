@@ -56,8 +56,12 @@ public:
         tagstore::JsonValue &doc() { return *owner_.doc_; }
         // The file's bytes as read for this edit, for putting them back.
         std::string_view before() const { return before_.view(); }
-        // Writes the document in the stored form. Throws StoreError.
+        // The document in the stored form. Reads the document only, so it may be made on another
+        // thread while nothing changes the document.
+        std::shared_ptr<const std::string> text() const;
+        // Writes the document in the stored form (or `text`, made by text()). Throws StoreError.
         void write();
+        void write(std::shared_ptr<const std::string> text);
 
     private:
         CachedDocument &owner_;

@@ -4,6 +4,8 @@
 #include "JsonData.h"
 #include "StoreError.h"
 
+#include <future>
+
 namespace tagstore {
 
 FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, const QString &name,
@@ -14,9 +16,14 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
         CachedDocument::Edit pathEdit(paths);
         setFileTags(tagEdit.doc(), name, chosen);
         recordPath(pathEdit.doc(), name, folder);
+        // The two texts do not depend on each other: the path document's is made on a second
+        // thread while the tag document's is made and written. (Made after the edits, the
+        // future is gone, and its thread done, before an unwinding edit forgets its document.)
+        std::future<std::shared_ptr<const std::string>> pathText =
+            std::async(std::launch::async, [&pathEdit] { return pathEdit.text(); });
         tagEdit.write();
         try {
-            pathEdit.write();
+            pathEdit.write(pathText.get());
         } catch (const StoreError &pathFailure) {
             // A failed write forgets the path document; the tag document's cache no longer matches
             // the bytes put back, so the next read parses them again.
