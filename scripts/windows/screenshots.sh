@@ -8,6 +8,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/env.sh"
+# A Wine prefix of its own: the font links set up for the screenshots slow every later test run's
+# message boxes down many times over.
+export WINEPREFIX="$quorvel_cache/wine-screenshots"
 zip="$(realpath "$1")"
 shots="$quorvel_root/docs/screenshots"
 bash "$quorvel_root/scripts/install-deps.sh" --only unzip imagemagick fonts-noto-cjk xvfb xauth

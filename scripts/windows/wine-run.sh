@@ -9,6 +9,11 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No desktop integration or Mono/Gecko prompts in a prefix made here.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 
+# Wine keeps the QT_* variables of Linux from its programs; WINEQT_* reach them as QT_*.
+for name in $(compgen -e); do
+    case "$name" in QT_*) export "WINE$name=${!name}" ;; esac
+done
+
 wine=/usr/lib/wine/wine64
 command -v "$wine" >/dev/null 2>&1 || wine="$(command -v wine64 || command -v wine)"
 
