@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "AutoAnswer.h"
 #include "BenchStores.h"
+#include "CachedDocument.h"
 #include "DocumentMemory.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
@@ -35,6 +36,9 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     ProgramPaths::set(folder);
     keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
+    // The tag document, which the first window opened needs, is read on the second core while
+    // the toolkit starts; start-up goes on with it.
+    CachedDocument::of(ProgramPaths::json_path())->preload();
     Application app(argc, argv);
     AutoAnswer answer;
     // As the program starts: the main window built and both data files read.

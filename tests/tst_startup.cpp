@@ -28,6 +28,8 @@ private slots:
     void brokenFileIsKeptAndReported_data();
     void brokenFileIsKeptAndReported();
     void bothBrokenFilesAreReported();
+    void readStartedBeforeStartUp_data();
+    void readStartedBeforeStartUp();
     void brokenFileOfAClosedWindowIsNotReported();
     void firstReadSeesTheFileAsItIsNow_data();
     void firstReadSeesTheFileAsItIsNow();
@@ -138,6 +140,37 @@ void StartupTest::bothBrokenFilesAreReported() {
     QCOMPARE(boxes.count(), 2); // each once
     QCOMPARE(folder.data(), QByteArray("{"));
     QCOMPARE(folder.paths(), QByteArray("[1,]"));
+}
+
+// The program starts reading the tag document before the toolkit is up; start-up then ensures it
+// as ever, and a failure of that early read on a file start-up replaces is nothing to report.
+void StartupTest::readStartedBeforeStartUp_data() {
+    QTest::addColumn<QByteArray>("bytes"); // null: no file
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("missing") << QByteArray() << emptyTags << 0;
+    QTest::newRow("blank") << QByteArray(" \n") << emptyTags << 0;
+    QTest::newRow("broken") << QByteArray("[1,") << QByteArray("[1,") << 1;
+    const QByteArray tags(R"({"mark_all": ["a"], "file_all": [], "mark": {"a": []}, "file": {}})");
+    QTest::newRow("readable") << tags << tags << 0;
+}
+
+void StartupTest::readStartedBeforeStartUp() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, after);
+    QFETCH(int, notices);
+    TempProgramFolder folder;
+    if (!bytes.isNull())
+        folder.writeData(bytes);
+    CachedDocument::of(ProgramPaths::json_path())->preload();
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    QTest::qWait(100);
+    QCOMPARE(boxes.count(), notices);
+    QCOMPARE(folder.data(), after);
+    if (notices == 0)
+        QCOMPARE(CachedDocument::of(ProgramPaths::json_path())->read(),
+                 JsonData::parseFile(ProgramPaths::json_path(), after));
 }
 
 // The parse runs on after start-up; a main window gone by the time it fails has nobody to tell.

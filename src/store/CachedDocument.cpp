@@ -42,12 +42,9 @@ void CachedDocument::ensure(const std::string &emptyDocument) {
     }
 }
 
-void CachedDocument::ensureInBackground(const std::string &emptyDocument) {
-    adoptBackgroundRead();
-    if (JsonData::holdsNoValue(path_)) {
-        JsonData::writeFile(path_, emptyDocument);
+void CachedDocument::preload() {
+    if (loading_.valid())
         return;
-    }
     loading_ = std::async(std::launch::async, [path = path_] {
         Loaded loaded;
         try {
@@ -61,6 +58,17 @@ void CachedDocument::ensureInBackground(const std::string &emptyDocument) {
         }
         return loaded;
     });
+}
+
+void CachedDocument::ensureInBackground(const std::string &emptyDocument) {
+    if (JsonData::holdsNoValue(path_)) {
+        // A read started earlier failed on what is now replaced: nothing to report of it.
+        adoptBackgroundRead();
+        loadFailure_.reset();
+        JsonData::writeFile(path_, emptyDocument);
+        return;
+    }
+    preload();
 }
 
 void CachedDocument::adoptBackgroundRead() {

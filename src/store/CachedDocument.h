@@ -86,6 +86,9 @@ public:
     // on a thread of its own, which touches nothing else. The next read() takes that document,
     // after comparing the file with the bytes it was parsed from, as ever.
     void ensureInBackground(const std::string &emptyDocument);
+    // Starts reading and parsing the file on a thread of its own, unless that runs already; for
+    // the program's very start, before the toolkit is up. ensureInBackground() goes on with it.
+    void preload();
     // Whether no background read is running.
     bool backgroundReadFinished() const;
     // Why the background read failed (the first call after it only), waiting for it to finish;
