@@ -8,8 +8,6 @@
 #include "Application.h"
 #include "AutoAnswer.h"
 #include "BenchStores.h"
-#include "CachedDocument.h"
-#include "DocumentMemory.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
 #include "add_window.h"
@@ -35,10 +33,7 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     ProgramPaths::set(folder);
-    keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
-    // The tag document, which the first window opened needs, is read on the second core while
-    // the toolkit starts; start-up goes on with it.
-    CachedDocument::of(ProgramPaths::json_path())->preload();
+    Startup::beforeApplication();
     Application app(argc, argv);
     AutoAnswer answer;
     // As the program starts: the main window built and both data files read.

@@ -9,8 +9,6 @@
 //
 // The process ends with _Exit once it has printed, so freeing a large store is not timed.
 #include "Application.h"
-#include "CachedDocument.h"
-#include "DocumentMemory.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
 #include "select_window.h"
@@ -19,8 +17,6 @@
 #include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
-
-using namespace tagstore;
 
 namespace {
 
@@ -57,10 +53,7 @@ int main(int argc, char *argv[]) {
     }
 
     ProgramPaths::set(QString::fromLocal8Bit(argv[1]));
-    keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
-    // The tag document, which the first window opened needs, is read on the second core while
-    // the toolkit starts; start-up goes on with it.
-    CachedDocument::of(ProgramPaths::json_path())->preload();
+    Startup::beforeApplication();
     Application app(argc, argv);
     const auto window = Startup::prepare(app);
     window->show();

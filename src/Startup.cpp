@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CachedDocument.h"
 #include "CommonHelper.h"
+#include "DocumentMemory.h"
 #include "JsonData.h"
 #include "Notice.h"
 #include "ProgramPaths.h"
@@ -15,6 +16,12 @@
 #include <QIcon>
 #include <QTimer>
 #include <vector>
+
+void Startup::beforeApplication() {
+    tagstore::keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
+    // prepare() goes on with this read.
+    CachedDocument::of(ProgramPaths::json_path())->preload();
+}
 
 std::unique_ptr<select_window> Startup::prepare(Application &app) {
     auto window = std::make_unique<select_window>();

@@ -1,6 +1,4 @@
 #include "Application.h"
-#include "CachedDocument.h"
-#include "DocumentMemory.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
 #include "select_window.h"
@@ -14,10 +12,7 @@ int main(int argc, char *argv[]) {
 #endif
 
     ProgramPaths::set(ProgramPaths::executableFolder(argc > 0 ? argv[0] : nullptr));
-    tagstore::keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
-    // The tag document, which the first window opened needs, is read on the second core while
-    // the toolkit starts; start-up goes on with it.
-    CachedDocument::of(ProgramPaths::json_path())->preload();
+    Startup::beforeApplication();
     Application app(argc, argv);
     const auto window = Startup::prepare(app);
     window->show();
