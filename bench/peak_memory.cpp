@@ -25,7 +25,11 @@ using namespace tagstore;
 namespace {
 
 void report(const char *after) {
-    std::printf("%-34s %8.1f MiB\n", after, peakMemoryMiB());
+    const double inUse = heapInUseMiB();
+    if (inUse >= 0)
+        std::printf("%-34s %8.1f MiB  (in use now %6.1f MiB)\n", after, peakMemoryMiB(), inUse);
+    else
+        std::printf("%-34s %8.1f MiB\n", after, peakMemoryMiB());
     std::fflush(stdout);
 }
 

@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     qtbase5-dev qtbase5-dev-tools
     libbenchmark-dev
+    # The allocator the program uses on Linux.
+    libjemalloc-dev
     # The install test validates the desktop entry.
     desktop-file-utils
 )

@@ -11,6 +11,12 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#if defined(QUORVEL_JEMALLOC)
+#include <cstdint>
+extern "C" int mallctl(const char *name, void *oldp, size_t *oldlenp, void *newp, size_t newlen);
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 const GeneratedStore &storeOf(int files) {
     static std::map<int, GeneratedStore> stores;
@@ -72,5 +78,23 @@ double peakMemoryMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 #else
     return 0;
+#endif
+}
+
+double heapInUseMiB() {
+#if defined(QUORVEL_JEMALLOC)
+    std::uint64_t epoch = 1;
+    size_t length = sizeof epoch;
+    mallctl("epoch", &epoch, &length, &epoch, length); // refreshes the statistics
+    size_t allocated = 0;
+    length = sizeof allocated;
+    if (mallctl("stats.allocated", &allocated, &length, nullptr, 0) != 0)
+        return -1;
+    return double(allocated) / (1 << 20);
+#elif defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1 << 20);
+#else
+    return -1;
 #endif
 }

@@ -19,3 +19,6 @@ QString listedFolderOf(int files);
 
 // The process's peak resident memory so far, in MiB.
 double peakMemoryMiB();
+// The memory the program's allocations hold at this moment, or -1 where the allocator does not
+// tell.
+double heapInUseMiB();

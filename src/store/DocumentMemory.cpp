@@ -11,11 +11,22 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(QUORVEL_JEMALLOC)
+// jemalloc reads this when it starts, before main. Large pages: a store of 100 000 files touches
+// some 100 MB of fresh memory while it is read, and on virtual machines each first touch of a
+// 4 KiB page costs microseconds, a large page one fault for 2 MB. One arena: start-up parses on
+// threads of their own, and what they build is freed by the windows' thread, into the memory the
+// next document is made from.
+extern "C" {
+const char *malloc_conf = "thp:always,metadata_thp:always,narenas:1,oversize_threshold:0";
+}
+#endif
+
 namespace tagstore {
 
 namespace {
 
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+#if !defined(QUORVEL_JEMALLOC) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
 // Grows the heap by about `bytes` at once and asks the system to back that part with large pages,
 // then frees it again for the allocations to come, which keep it (see the trim threshold). A store
 // of 100 000 files touches some 100 MB of fresh memory while it is read, and on virtual machines
@@ -42,7 +53,9 @@ void prepareLargePages(std::size_t bytes) {
 } // namespace
 
 void keepFreedMemoryForReuse(const QStringList &dataFiles) {
-#if defined(__GLIBC__)
+#if defined(QUORVEL_JEMALLOC)
+    Q_UNUSED(dataFiles); // set up before main, by malloc_conf
+#elif defined(__GLIBC__)
     // What reading the stores takes at most, with room for the toolkit: the text of each and its
     // parsed document, about three times its size together.
     std::size_t expected = 64 << 20;

@@ -10,7 +10,7 @@ namespace tagstore {
 // parse itself on some machines. Called once at start, with the data files the program will read,
 // this keeps freed memory in the process for the next document and, where the system offers large
 // pages, prepares a store's worth of heap with them. Does nothing where the C library offers no
-// such setting.
+// such setting, or where the program allocates through jemalloc, which is set up before main.
 void keepFreedMemoryForReuse(const QStringList &dataFiles = QStringList());
 
 } // namespace tagstore
