@@ -3,6 +3,27 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// Accepts the box from within its own event loop, which is deeper than `outer`. An answer taken
+// while the box is still being shown (something may process events then) would leave the loop it
+// starts next waiting for ever.
+void acceptWithinItsLoop(QPointer<QMessageBox> box, int outer) {
+    QTimer::singleShot(0, box, [box, outer] {
+        if (!box)
+            return;
+        if (QThread::currentThread()->loopLevel() > outer)
+            box->accept();
+        else
+            acceptWithinItsLoop(box, outer);
+    });
+}
+
+} // namespace
 
 AutoAnswer::AutoAnswer() {
     qApp->installEventFilter(this);
@@ -15,6 +36,6 @@ AutoAnswer::~AutoAnswer() {
 bool AutoAnswer::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Show)
         if (auto *box = qobject_cast<QMessageBox *>(watched))
-            QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+            acceptWithinItsLoop(box, QThread::currentThread()->loopLevel());
     return false;
 }
