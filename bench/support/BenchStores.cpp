@@ -13,7 +13,7 @@
 #endif
 #if defined(QUORVEL_JEMALLOC)
 #include <cstdint>
-extern "C" int mallctl(const char *name, void *oldp, size_t *oldlenp, void *newp, size_t newlen);
+#include <jemalloc/jemalloc.h>
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -33,13 +33,9 @@ void CachedDocument::releaseAll() {
 }
 
 void CachedDocument::ensure(const std::string &emptyDocument) {
-    try {
-        read();
-    } catch (const StoreError &e) {
-        if (e.kind() != StoreError::Kind::Missing && e.kind() != StoreError::Kind::Blank)
-            throw;
-        JsonData::writeFile(path_, emptyDocument);
-    }
+    ensureInBackground(emptyDocument);
+    if (std::optional<StoreError> failure = takeBackgroundFailure())
+        throw *failure;
 }
 
 void CachedDocument::preload() {

@@ -78,14 +78,14 @@ public:
 
     void forget();
 
-    // Reads the file; one that is missing or holds no JSON value is given `emptyDocument`. Any
-    // other failure is thrown and the file left as it is.
-    void ensure(const std::string &emptyDocument);
-    // ensure() without waiting for the parse, for start-up: a missing or blank file is given
-    // `emptyDocument` here and now (an unreadable one throws); any other file is read and parsed
-    // on a thread of its own, which touches nothing else. The next read() takes that document,
-    // after comparing the file with the bytes it was parsed from, as ever.
+    // For start-up: a missing or blank file is given `emptyDocument` here and now (an unreadable
+    // one throws); any other file is read and parsed on a thread of its own, which touches nothing
+    // else. The next read() takes that document, after comparing the file with the bytes it was
+    // parsed from, as ever.
     void ensureInBackground(const std::string &emptyDocument);
+    // ensureInBackground() waiting for the parse: any failure of it is thrown, and the file left as
+    // it is.
+    void ensure(const std::string &emptyDocument);
     // Starts reading and parsing the file on a thread of its own, unless that runs already; for
     // the program's very start, before the toolkit is up. ensureInBackground() goes on with it.
     void preload();

@@ -12,11 +12,10 @@
 #endif
 
 #if defined(QUORVEL_JEMALLOC)
-// jemalloc reads this when it starts, before main. Large pages: a store of 100 000 files touches
-// some 100 MB of fresh memory while it is read, and on virtual machines each first touch of a
-// 4 KiB page costs microseconds, a large page one fault for 2 MB. One arena: start-up parses on
-// threads of their own, and what they build is freed by the windows' thread, into the memory the
-// next document is made from.
+// jemalloc reads this when it starts, before main. The same choices as the C library's setup
+// below: large pages (see prepareLargePages), one arena for every thread, and large blocks kept at
+// hand when freed (by default jemalloc gives blocks over 8 MiB, such as a data file's text, back to
+// the system at once).
 extern "C" {
 const char *malloc_conf = "thp:always,metadata_thp:always,narenas:1,oversize_threshold:0";
 }
