@@ -207,6 +207,20 @@ void FolderRulesTest::publishes_data() {
                R"({"file_all": ["a", 2, null, "a", {"x": 1}, 2, [], "c"], "mark": {}, "file": {"b": [], "a": []}})")
         << QByteArray(
                R"({"file_all": ["a", 2, null, {"x": 1}, 2, [], "c", "b"], "mark": {}, "file": {"b": [], "a": []}})");
+    // Enough files for the object's index: names found by position and names no file holds.
+    QByteArray files;
+    QByteArray missing;
+    for (int i = 0; i < 12; ++i) {
+        files += QByteArray(i ? ", " : "") + "\"f" + QByteArray::number(i) + "\": []";
+        if (i != 1 && i != 3)
+            missing += ", \"f" + QByteArray::number(i) + "\"";
+    }
+    QTest::newRow("many files: each name once, files and former names alike")
+        << QByteArray(
+               R"({"file_all": ["f3", "gone", "f3", 7, "f1", "gone", "f3"], "mark": {}, "file": {)" +
+               files + "}}")
+        << QByteArray(R"({"file_all": ["f3", "gone", 7, "f1")" + missing +
+                      R"(], "mark": {}, "file": {)" + files + "}}");
     QTest::newRow("names holding lone surrogates")
         << QByteArray(
                R"({"file_all": ["\ud800"], "mark": {"\udc00": []}, "file": {"\ud800": ["\udc00"], "x\udfff": []}})")

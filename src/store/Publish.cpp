@@ -43,6 +43,17 @@ private:
     std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
 
+// The position of `key` in `object`, size() when missing; `likely` is looked at first.
+std::size_t positionOf(const JsonObject &object, const QString &key, std::size_t likely) {
+    if (likely < object.size()) {
+        const QString &guess = (object.begin() + static_cast<std::ptrdiff_t>(likely))->key;
+        // The parse shares equal strings, so a match is mostly the very same characters.
+        if ((guess.constData() == key.constData() && guess.size() == key.size()) || guess == key)
+            return likely;
+    }
+    return static_cast<std::size_t>(object.find(key) - object.begin());
+}
+
 } // namespace
 
 void publishFiles(JsonValue &doc) {
@@ -64,15 +75,34 @@ void publishFiles(JsonValue &doc) {
         }
     }
 
+    // Each name once: a key of `file` is marked by its position (the object's own index finds it,
+    // with no set of two million names to build); any other name, left from a file no longer
+    // tagged or written by hand, goes through a set of its own.
     JsonArray names;
     names.reserve(published.size() + files.size());
-    jsonq::StringSet seen(published.size() + files.size());
-    for (JsonValue &name : published)
-        // A hand-written entry that is no name is kept as it is; only names are kept once.
-        if (!name.isString() || seen.insert(name.string()))
+    std::vector<bool> listed(files.size());
+    jsonq::StringSet others;
+    // file_all mostly lists the keys of `file` in their order, so the key after the one found
+    // last is tried before any lookup.
+    std::size_t next = 0;
+    for (JsonValue &name : published) {
+        bool first = true; // a hand-written entry that is no name is kept as it is
+        if (name.isString()) {
+            const std::size_t at = positionOf(files, name.string(), next);
+            next = at + 1;
+            if (at == files.size()) {
+                first = others.insert(name.string());
+            } else {
+                first = !listed[at];
+                listed[at] = true;
+            }
+        }
+        if (first)
             names.push_back(std::move(name));
+    }
+    std::size_t at = 0;
     for (const jsonq::JsonMember &entry : files)
-        if (seen.insert(entry.key))
+        if (!listed[at++])
             names.emplace_back(entry.key);
     published = std::move(names);
 
