@@ -1,40 +1,69 @@
 #include "StoreText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace jsonq {
 namespace {
 
-// Two lowercase hexadecimal digits of every byte.
-struct HexPairs {
-    char digits[256][2];
-    constexpr HexPairs() : digits() {
+// What each UTF-16 unit becomes, in the low bytes of one word, and how many bytes that is, in its
+// top byte: the unit itself, a short escape, or \uXXXX in lowercase. Looked up with no branch, so
+// text mixing Chinese and ASCII costs no mispredictions; 512 KiB, built once.
+class UnitForms {
+public:
+    UnitForms() : forms_(new std::uint64_t[0x10000]) {
         const char hex[] = "0123456789abcdef";
-        for (int i = 0; i < 256; ++i) {
-            digits[i][0] = hex[i >> 4];
-            digits[i][1] = hex[i & 0xF];
+        for (unsigned unit = 0; unit < 0x10000; ++unit) {
+            char text[8] = {'\\',
+                            'u',
+                            hex[unit >> 12],
+                            hex[(unit >> 8) & 0xF],
+                            hex[(unit >> 4) & 0xF],
+                            hex[unit & 0xF],
+                            0,
+                            6};
+            if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
+                text[0] = static_cast<char>(unit);
+                text[7] = 1;
+            } else if (const char letter = shortEscape(unit)) {
+                text[1] = letter;
+                text[7] = 2;
+            }
+            std::memcpy(&forms_[unit], text, 8);
         }
     }
-};
-constexpr HexPairs kHexPairs;
+    std::uint64_t of(char16_t unit) const { return forms_[unit]; }
 
-// What a unit below U+0080 becomes: itself (0), a short escape letter, or 'u' for \u00XX.
-struct AsciiEscapes {
-    char escape[128];
-    constexpr AsciiEscapes() : escape() {
-        for (int i = 0; i < 128; ++i)
-            escape[i] = i < 0x20 || i == 0x7F ? 'u' : 0;
-        escape[int('"')] = '"';
-        escape[int('\\')] = '\\';
-        escape[int('\b')] = 'b';
-        escape[int('\f')] = 'f';
-        escape[int('\n')] = 'n';
-        escape[int('\r')] = 'r';
-        escape[int('\t')] = 't';
+private:
+    static char shortEscape(unsigned unit) {
+        switch (unit) {
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        default:
+            return 0;
+        }
     }
+    std::unique_ptr<std::uint64_t[]> forms_;
 };
-constexpr AsciiEscapes kAsciiEscapes;
+
+const UnitForms &unitForms() {
+    static const UnitForms forms;
+    return forms;
+}
 
 class Writer {
 public:
@@ -116,36 +145,22 @@ private:
     }
 
     void string(const QString &s) {
-        reserve(std::size_t(s.size()) * 6 + 2);
+        // Six bytes per unit at most, and each form is stored as a whole word: two bytes spare.
+        reserve(std::size_t(s.size()) * 6 + 4);
         char *out = out_;
         *out++ = '"';
         const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
         const char16_t *end = p + s.size();
         for (; p != end; ++p) {
-            const char16_t unit = *p;
-            if (unit < 0x80) {
-                const char escape = kAsciiEscapes.escape[unit];
-                if (escape == 0) {
-                    *out++ = static_cast<char>(unit);
-                    continue;
-                }
-                if (escape != 'u') {
-                    out[0] = '\\';
-                    out[1] = escape;
-                    out += 2;
-                    continue;
-                }
-            }
-            out[0] = '\\';
-            out[1] = 'u';
-            std::memcpy(out + 2, kHexPairs.digits[unit >> 8], 2);
-            std::memcpy(out + 4, kHexPairs.digits[unit & 0xFF], 2);
-            out += 6;
+            const std::uint64_t form = forms_.of(*p);
+            std::memcpy(out, &form, 8);
+            out += reinterpret_cast<const unsigned char *>(&form)[7];
         }
         *out++ = '"';
         out_ = out;
     }
 
+    const UnitForms &forms_ = unitForms();
     std::string text_;
     char *out_;
 };
