@@ -20,7 +20,10 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #endif
 
 using namespace tagstore;
@@ -111,6 +114,45 @@ void syncFolder(const QString &folder) {
 #endif
 }
 
+// The file a save replaces, held open across the rename where the system allows it. Taking a large
+// file's last name frees its blocks and cached pages there and then (60 ms for 160 MB, inside the
+// save); held open, that happens when it is closed, on a thread of its own, once the new file is
+// in place.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString &path) {
+#if defined(Q_OS_LINUX)
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || info.st_size < kWorthAThread)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ReplacedFile(const ReplacedFile &) = delete;
+    ReplacedFile &operator=(const ReplacedFile &) = delete;
+    ~ReplacedFile() {
+#if defined(Q_OS_LINUX)
+        if (fd_ >= 0)
+            ::close(fd_);
+#endif
+    }
+
+    void releaseLater() {
+#if defined(Q_OS_LINUX)
+        if (fd_ >= 0)
+            std::thread([fd = std::exchange(fd_, -1)] { ::close(fd); }).detach();
+#endif
+    }
+
+private:
+    static constexpr off_t kWorthAThread = 4 << 20;
+    int fd_ = -1;
+};
+
 } // namespace
 
 QByteArray JsonData::readBytes(const QString &path) {
@@ -186,9 +228,11 @@ void JsonData::writeFile(const QString &path, std::string_view text) {
     if (!unsynced.isEmpty())
         fail(unsynced);
     // A failed rename leaves the old file in place and removes the new one.
+    ReplacedFile replaced(path);
     if (!file.commit())
         fail(file.errorString());
     syncFolder(QFileInfo(path).absolutePath());
+    replaced.releaseLater();
 }
 
 JsonValue JsonData::read_data() {
