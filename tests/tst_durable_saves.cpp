@@ -123,11 +123,12 @@ void DurableSavesTest::editorOk_data() {
 
     QTest::newRow("tag document: flush") << Fault::TagFlush << ENOSPC << false;
     QTest::newRow("tag document: rename") << Fault::TagRename << EIO << false;
-    QTest::newRow("path document: flush, the tags put back") << Fault::PathFlush << EIO << false;
+    QTest::newRow("path document: flush, the tags never in place")
+        << Fault::PathFlush << EIO << false;
     QTest::newRow("path document: rename, the tags put back")
         << Fault::PathRename << ENOSPC << false;
-    QTest::newRow("path document: flush, putting the tags back fails too")
-        << Fault::PathFlushThenTagFlush << EIO << true;
+    QTest::newRow("path document: rename, putting the tags back fails too")
+        << Fault::PathRenameThenTagRename << EIO << true;
 }
 
 void DurableSavesTest::editorOk() {

@@ -120,12 +120,13 @@ void StoreWritesTest::fileTagSave_data() {
         << data << paths << Fault::TagFlush << R::NothingSaved << QByteArray() << QByteArray();
     QTest::newRow("tag write fails at the rename")
         << data << paths << Fault::TagRename << R::NothingSaved << QByteArray() << QByteArray();
-    QTest::newRow("path write fails at the flush, the tags are put back")
+    QTest::newRow("path write fails at the flush, the tags never replace their file")
         << data << paths << Fault::PathFlush << R::NothingSaved << QByteArray() << QByteArray();
     QTest::newRow("path write fails at the rename, the tags are put back")
         << data << paths << Fault::PathRename << R::NothingSaved << QByteArray() << QByteArray();
-    QTest::newRow("path write fails, putting the tags back fails too (flush)")
-        << data << paths << Fault::PathFlushThenTagFlush << R::TagsOnly << newData << QByteArray();
+    QTest::newRow("path and tag flushes both fail, neither file changes")
+        << data << paths << Fault::PathFlushThenTagFlush << R::NothingSaved << QByteArray()
+        << QByteArray();
     QTest::newRow("path write fails, putting the tags back fails too (rename)")
         << data << paths << Fault::PathRenameThenTagRename << R::TagsOnly << newData
         << QByteArray();

@@ -115,7 +115,8 @@ void CachedDocument::forget() {
     bytes_ = Bytes();
 }
 
-CachedDocument::Edit::Edit(CachedDocument &owner) : owner_(owner) {
+CachedDocument::Edit::Edit(CachedDocument &owner)
+    : owner_(owner), staged_(std::make_unique<StagedFile>(owner.path_)) {
     owner_.read();
     before_ = owner_.bytes_;
 }
@@ -134,12 +135,27 @@ void CachedDocument::Edit::write() {
 }
 
 void CachedDocument::Edit::write(std::shared_ptr<const std::string> text) {
+    stage(std::move(text));
+    commit();
+}
+
+void CachedDocument::Edit::stage(std::shared_ptr<const std::string> text) {
     try {
-        JsonData::writeFile(owner_.path_, *text);
+        staged_->write(*text);
     } catch (...) {
         owner_.forget();
         throw;
     }
-    owner_.bytes_ = Bytes{QByteArray(), std::move(text)};
+    stagedText_ = std::move(text);
+}
+
+void CachedDocument::Edit::commit() {
+    try {
+        staged_->commit();
+    } catch (...) {
+        owner_.forget();
+        throw;
+    }
+    owner_.bytes_ = Bytes{QByteArray(), std::move(stagedText_)};
     written_ = true;
 }

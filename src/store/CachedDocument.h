@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonData.h"
 #include "JsonValue.h"
 
 #include "StoreError.h"
@@ -62,11 +63,20 @@ public:
         // Writes the document in the stored form (or `text`, made by text()). Throws StoreError.
         void write();
         void write(std::shared_ptr<const std::string> text);
+        // write() in two steps, for saving two documents together: stage() writes `text` beside
+        // the file and flushes it (on any thread, while nothing else uses this document), commit()
+        // puts it in place. Both throw StoreError.
+        void stage(std::shared_ptr<const std::string> text);
+        void commit();
 
     private:
         CachedDocument &owner_;
         Bytes before_;
         bool written_ = false;
+        // Made here, on the thread that owns the edit, as its file object may not be made on
+        // the thread that stages.
+        std::unique_ptr<StagedFile> staged_;
+        std::shared_ptr<const std::string> stagedText_;
     };
 
     // Reads, applies `rule` and writes: the whole of a one-document save.

@@ -16,14 +16,17 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
         CachedDocument::Edit pathEdit(paths);
         setFileTags(tagEdit.doc(), name, chosen);
         recordPath(pathEdit.doc(), name, folder);
-        // The two texts do not depend on each other: the path document's is made on a second
-        // thread while the tag document's is made and written. (Made after the edits, the
-        // future is gone, and its thread done, before an unwinding edit forgets its document.)
-        std::future<std::shared_ptr<const std::string>> pathText =
-            std::async(std::launch::async, [&pathEdit] { return pathEdit.text(); });
-        tagEdit.write();
+        // The path document's text is made, written beside its file and flushed on a second
+        // thread while the tag document's is. Neither replaces its file before both are on the
+        // disk, so a failure up to there leaves both files as they were. (Made after the edits,
+        // the future is gone, and its thread done, before an unwinding edit forgets its document.)
+        std::future<void> pathStaged =
+            std::async(std::launch::async, [&pathEdit] { pathEdit.stage(pathEdit.text()); });
+        tagEdit.stage(tagEdit.text());
+        pathStaged.get();
+        tagEdit.commit();
         try {
-            pathEdit.write(pathText.get());
+            pathEdit.commit();
         } catch (const StoreError &pathFailure) {
             // A failed write forgets the path document; the tag document's cache no longer matches
             // the bytes put back, so the next read parses them again.

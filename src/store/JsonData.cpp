@@ -199,40 +199,53 @@ JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes) {
     }
 }
 
-void JsonData::writeFile(const QString &path, std::string_view text) {
-    QSaveFile file(path);
-    const auto fail = [&](const QString &why) {
-        file.cancelWriting();
-        throw StoreError(StoreError::Kind::CannotWrite,
-                         QStringLiteral("无法写入文件 %1（%2）").arg(nativeName(path), why));
-    };
+StagedFile::StagedFile(const QString &path) : path_(path), file_(new QSaveFile(path)) {}
+
+StagedFile::~StagedFile() = default; // an uncommitted QSaveFile removes what it wrote
+
+void StagedFile::fail(const QString &why) {
+    file_->cancelWriting();
+    throw StoreError(StoreError::Kind::CannotWrite,
+                     QStringLiteral("无法写入文件 %1（%2）").arg(nativeName(path_), why));
+}
+
+void StagedFile::write(std::string_view text) {
     // Unbuffered, so every failure of the system's write comes back from write() with its cause.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(file_->errorString());
     // A full disk or a file size limit first cuts a write short without an error; only the next
     // write names the cause ("Unknown error" otherwise).
     const char *rest = text.data();
     qint64 left = static_cast<qint64>(text.size());
     while (left > 0) {
-        const qint64 written = file.write(rest, left);
+        const qint64 written = file_->write(rest, left);
         if (written <= 0)
-            fail(file.errorString());
+            fail(file_->errorString());
         rest += written;
         left -= written;
     }
     // commit() does not report a failed flush, which would leave the file cut short and the save
     // reported as done; nothing is buffered now, so this only guards that.
-    if (!file.flush())
-        fail(file.errorString());
-    const QString unsynced = syncToDisk(file.handle());
+    if (!file_->flush())
+        fail(file_->errorString());
+    const QString unsynced = syncToDisk(file_->handle());
     if (!unsynced.isEmpty())
         fail(unsynced);
+}
+
+void StagedFile::commit() {
     // A failed rename leaves the old file in place and removes the new one.
-    ReplacedFile replaced(path);
-    if (!file.commit())
-        fail(file.errorString());
-    syncFolder(QFileInfo(path).absolutePath());
+    ReplacedFile replaced(path_);
+    if (!file_->commit())
+        fail(file_->errorString());
+    syncFolder(QFileInfo(path_).absolutePath());
     replaced.releaseLater();
+}
+
+void JsonData::writeFile(const QString &path, std::string_view text) {
+    StagedFile file(path);
+    file.write(text);
+    file.commit();
 }
 
 JsonValue JsonData::read_data() {

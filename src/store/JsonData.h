@@ -3,9 +3,33 @@
 #include "JsonValue.h"
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QSaveFile;
+
+// A new content for a file, written beside it and flushed to the disk by write(), put in place by
+// commit(). Dropped before commit() it leaves the file as it was, so two files can both be on the
+// disk before either replaces its old one. write() may run on another thread than the rest, while
+// nothing else uses the object. Every failure throws StoreError (CannotWrite).
+class StagedFile {
+public:
+    explicit StagedFile(const QString &path);
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    void write(std::string_view text);
+    void commit();
+
+private:
+    [[noreturn]] void fail(const QString &why);
+
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+};
 
 // The two data files, read and written whole. Every failure is thrown as a StoreError with a
 // reason; the calling window decides what the user sees.

@@ -1,15 +1,17 @@
 #include "DiskFaults.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 
 namespace {
 
+// The two data files of one save are flushed on two threads at once.
 struct Faults {
     DiskFaults::FlushRule flushRule;
     DiskFaults::RenameRule renameRule;
-    int failedFlushes = 0;
-    int failedRenames = 0;
+    std::atomic<int> failedFlushes{0};
+    std::atomic<int> failedRenames{0};
 };
 
 Faults &faults() {
@@ -26,10 +28,14 @@ void DiskFaults::failRenames(RenameRule rule) {
     faults().renameRule = std::move(rule);
 }
 void DiskFaults::clear() {
-    faults() = Faults();
+    Faults &f = faults();
+    f.flushRule = nullptr;
+    f.renameRule = nullptr;
+    f.failedFlushes = 0;
+    f.failedRenames = 0;
 }
 void DiskFaults::failSaves(Save fault, int error) {
-    auto pathFailed = std::make_shared<bool>(false);
+    auto pathFailed = std::make_shared<std::atomic<bool>>(false);
     const bool thenTags =
         fault == Save::PathFlushThenTagFlush || fault == Save::PathRenameThenTagRename;
     const bool pathFails = fault == Save::PathFlush || fault == Save::PathRename || thenTags;
