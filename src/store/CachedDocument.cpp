@@ -74,7 +74,7 @@ void CachedDocument::adoptBackgroundRead() {
     loadFailure_ = std::move(loaded.failure);
     if (loaded.doc) {
         doc_ = std::move(loaded.doc);
-        bytes_ = Bytes{std::move(loaded.bytes), nullptr};
+        bytes_ = std::move(loaded.bytes);
     }
 }
 
@@ -94,8 +94,8 @@ const JsonValue &CachedDocument::read() {
     try {
         if (!doc_) {
             bytes = JsonData::readBytes(path_);
-        } else if (std::optional<QByteArray> changed =
-                       JsonData::readIfChanged(path_, bytes_.view())) {
+        } else if (std::optional<QByteArray> changed = JsonData::readIfChanged(
+                       path_, std::string_view(bytes_.constData(), std::size_t(bytes_.size())))) {
             bytes = std::move(*changed);
         } else {
             return *doc_;
@@ -106,19 +106,20 @@ const JsonValue &CachedDocument::read() {
         forget();
         throw;
     }
-    bytes_.read = std::move(bytes);
+    bytes_ = std::move(bytes);
     return *doc_;
 }
 
 void CachedDocument::forget() {
     doc_.reset();
-    bytes_ = Bytes();
+    bytes_ = QByteArray();
 }
 
 CachedDocument::Edit::Edit(CachedDocument &owner)
     : owner_(owner), staged_(std::make_unique<StagedFile>(owner.path_)) {
     owner_.read();
     before_ = owner_.bytes_;
+    expectedSize_ = std::size_t(before_.size());
 }
 
 CachedDocument::Edit::~Edit() {
@@ -126,22 +127,25 @@ CachedDocument::Edit::~Edit() {
         owner_.forget();
 }
 
-std::shared_ptr<const std::string> CachedDocument::Edit::text() const {
-    return std::make_shared<const std::string>(storeText(*owner_.doc_, before().size()));
+void CachedDocument::Edit::releaseBefore() {
+    // Until the new text is in place the cached document is in doubt anyway: a failure forgets it.
+    before_ = QByteArray();
+    owner_.bytes_ = QByteArray();
+}
+
+QByteArray CachedDocument::Edit::text() const {
+    return storeBytes(*owner_.doc_, expectedSize_);
 }
 
 void CachedDocument::Edit::write() {
-    write(text());
-}
-
-void CachedDocument::Edit::write(std::shared_ptr<const std::string> text) {
-    stage(std::move(text));
+    releaseBefore();
+    stage(text());
     commit();
 }
 
-void CachedDocument::Edit::stage(std::shared_ptr<const std::string> text) {
+void CachedDocument::Edit::stage(QByteArray text) {
     try {
-        staged_->write(*text);
+        staged_->write(std::string_view(text.constData(), std::size_t(text.size())));
     } catch (...) {
         owner_.forget();
         throw;
@@ -156,6 +160,6 @@ void CachedDocument::Edit::commit() {
         owner_.forget();
         throw;
     }
-    owner_.bytes_ = Bytes{QByteArray(), std::move(stagedText_)};
+    owner_.bytes_ = std::move(stagedText_);
     written_ = true;
 }

@@ -19,17 +19,6 @@
 // reading and comparing 16 MB, not for parsing them. The windows share one per data file (of()),
 // so a document parsed at start-up or by one window serves every other.
 class CachedDocument {
-    // The bytes the document was parsed from or written as, without copying either: a store's text
-    // is held once.
-    struct Bytes {
-        QByteArray read;
-        std::shared_ptr<const std::string> written;
-        std::string_view view() const {
-            return written ? std::string_view(*written)
-                           : std::string_view(read.constData(), std::size_t(read.size()));
-        }
-    };
-
 public:
     explicit CachedDocument(QString path);
 
@@ -56,27 +45,32 @@ public:
 
         tagstore::JsonValue &doc() { return *owner_.doc_; }
         // The file's bytes as read for this edit, for putting them back.
-        std::string_view before() const { return before_.view(); }
+        std::string_view before() const {
+            return std::string_view(before_.constData(), std::size_t(before_.size()));
+        }
+        // Lets go of before() for an edit that will not put the file back, so that the new text
+        // can take the memory the old one held.
+        void releaseBefore();
         // The document in the stored form. Reads the document only, so it may be made on another
         // thread while nothing changes the document.
-        std::shared_ptr<const std::string> text() const;
-        // Writes the document in the stored form (or `text`, made by text()). Throws StoreError.
+        QByteArray text() const;
+        // Writes the document in the stored form, with no way back to before(). Throws StoreError.
         void write();
-        void write(std::shared_ptr<const std::string> text);
-        // write() in two steps, for saving two documents together: stage() writes `text` beside
-        // the file and flushes it (on any thread, while nothing else uses this document), commit()
-        // puts it in place. Both throw StoreError.
-        void stage(std::shared_ptr<const std::string> text);
+        // write() in two steps, for saving two documents together: stage() writes `text` (made by
+        // text()) beside the file and flushes it (on any thread, while nothing else uses this
+        // document), commit() puts it in place. Both throw StoreError.
+        void stage(QByteArray text);
         void commit();
 
     private:
         CachedDocument &owner_;
-        Bytes before_;
+        QByteArray before_;
+        std::size_t expectedSize_ = 0; // of the text: what it was read from
         bool written_ = false;
         // Made here, on the thread that owns the edit, as its file object may not be made on
         // the thread that stages.
         std::unique_ptr<StagedFile> staged_;
-        std::shared_ptr<const std::string> stagedText_;
+        QByteArray stagedText_;
     };
 
     // Reads, applies `rule` and writes: the whole of a one-document save.
@@ -115,7 +109,9 @@ private:
     void adoptBackgroundRead();
 
     QString path_;
-    Bytes bytes_;
+    // The bytes the document was parsed from or written as; shared, never copied, with the
+    // edit's before().
+    QByteArray bytes_;
     std::optional<tagstore::JsonValue> doc_;
     std::future<Loaded> loading_;
     std::optional<StoreError> loadFailure_;

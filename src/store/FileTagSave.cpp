@@ -20,8 +20,11 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
         // thread while the tag document's is. Neither replaces its file before both are on the
         // disk, so a failure up to there leaves both files as they were. (Made after the edits,
         // the future is gone, and its thread done, before an unwinding edit forgets its document.)
-        std::future<void> pathStaged =
-            std::async(std::launch::async, [&pathEdit] { pathEdit.stage(pathEdit.text()); });
+        // Only the tag document is ever put back.
+        std::future<void> pathStaged = std::async(std::launch::async, [&pathEdit] {
+            pathEdit.releaseBefore();
+            pathEdit.stage(pathEdit.text());
+        });
         tagEdit.stage(tagEdit.text());
         pathStaged.get();
         tagEdit.commit();

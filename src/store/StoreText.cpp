@@ -65,15 +65,26 @@ const UnitForms &unitForms() {
     return forms;
 }
 
-class Writer {
+// Grows a text without writing to the new part: a std::string would fill it with zeros first.
+void growTo(std::string &text, std::size_t size) {
+    text.resize(size);
+}
+void growTo(QByteArray &text, std::size_t size) {
+    text.resize(static_cast<qsizetype>(size));
+}
+
+template <typename Text> class Writer {
 public:
+    // Room for the expected size and a little more, as a changed document mostly writes about as
+    // many bytes as it was read from. Kept small, so the new text fits where the old one was
+    // once that is freed.
     explicit Writer(std::size_t expected) {
-        text_.resize(expected > 0 ? expected + expected / 8 + 64 : 256);
+        growTo(text_, expected > 0 ? expected + expected / 64 + 4096 : 256);
         out_ = text_.data();
     }
 
-    std::string finish() {
-        text_.resize(std::size_t(out_ - text_.data()));
+    Text finish() {
+        growTo(text_, std::size_t(out_ - text_.data()));
         return std::move(text_);
     }
 
@@ -128,7 +139,7 @@ private:
         if (std::size_t(text_.data() + text_.size() - out_) >= n)
             return;
         const std::size_t used = std::size_t(out_ - text_.data());
-        text_.resize(std::max(text_.size() * 2, used + n));
+        growTo(text_, std::max(std::size_t(text_.size()) * 2, used + n));
         out_ = text_.data() + used;
     }
 
@@ -161,14 +172,20 @@ private:
     }
 
     const UnitForms &forms_ = unitForms();
-    std::string text_;
+    Text text_;
     char *out_;
 };
 
 } // namespace
 
 std::string storeText(const JsonValue &value, std::size_t expectedSize) {
-    Writer writer(expectedSize);
+    Writer<std::string> writer(expectedSize);
+    writer.value(value);
+    return writer.finish();
+}
+
+QByteArray storeBytes(const JsonValue &value, std::size_t expectedSize) {
+    Writer<QByteArray> writer(expectedSize);
     writer.value(value);
     return writer.finish();
 }

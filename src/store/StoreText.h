@@ -1,6 +1,8 @@
 #pragma once
 
 #include "JsonValue.h"
+
+#include <QByteArray>
 #include <string>
 
 namespace jsonq {
@@ -11,9 +13,13 @@ namespace jsonq {
 // they were read, no final line break. `expectedSize` (the size of the text the value was read
 // from, say) lets a large document be written into one allocation.
 std::string storeText(const JsonValue &value, std::size_t expectedSize = 0);
+// The same text, for a store to keep: what the text does not use is never touched, so it takes no
+// memory.
+QByteArray storeBytes(const JsonValue &value, std::size_t expectedSize = 0);
 
 } // namespace jsonq
 
 namespace tagstore {
+using jsonq::storeBytes;
 using jsonq::storeText;
 } // namespace tagstore
