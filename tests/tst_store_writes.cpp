@@ -38,6 +38,7 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void fileTagSave_data();
     void fileTagSave();
+    void heldFileKeepsWhatASaveReplaced();
 
 private:
     // The names in the program folder: the data files and nothing beside them.
@@ -161,6 +162,20 @@ void StoreWritesTest::fileTagSave() {
     DiskFaults::clear();
     QCOMPARE(QByteArray::fromStdString(storeText(tags.read())),
              QByteArray::fromStdString(storeText(JsonData::read_data())));
+}
+
+// The editor's OK puts the tags back from the file its save replaced, held open, not from a copy.
+void StoreWritesTest::heldFileKeepsWhatASaveReplaced() {
+    program->writeData("{\"old\": 1}");
+    const HeldFile held(ProgramPaths::json_path());
+    QVERIFY(held.holds("{\"old\": 1}"));
+    QVERIFY(!held.holds("{\"old\": 1"));
+    QVERIFY(!held.holds("{\"new\": 1}"));
+
+    JsonData::writeFile(ProgramPaths::json_path(), "{\"newer\": 2}");
+    QCOMPARE(held.readAll(), QByteArray("{\"old\": 1}"));
+    QVERIFY(held.holds("{\"old\": 1}"));
+    QCOMPARE(program->data(), QByteArray("{\"newer\": 2}"));
 }
 
 QTEST_GUILESS_MAIN(StoreWritesTest)

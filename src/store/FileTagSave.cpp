@@ -16,6 +16,12 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
         CachedDocument::Edit pathEdit(paths);
         setFileTags(tagEdit.doc(), name, chosen);
         recordPath(pathEdit.doc(), name, folder);
+        // Where the tag file can be held open, it is put back, if it must be, from the file the
+        // save replaces: the bytes read for the edit can go, and the new text take their memory.
+        const HeldFile oldTags(tags.path());
+        const bool putBackFromFile = oldTags.holds(tagEdit.before());
+        if (putBackFromFile)
+            tagEdit.releaseBefore();
         // The path document's text is made, written beside its file and flushed on a second
         // thread while the tag document's is. Neither replaces its file before both are on the
         // disk, so a failure up to there leaves both files as they were. (Made after the edits,
@@ -34,7 +40,11 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
             // A failed write forgets the path document; the tag document's cache no longer matches
             // the bytes put back, so the next read parses them again.
             try {
-                JsonData::writeFile(tags.path(), tagEdit.before());
+                const QByteArray old = putBackFromFile ? oldTags.readAll() : QByteArray();
+                JsonData::writeFile(tags.path(),
+                                    putBackFromFile
+                                        ? std::string_view(old.constData(), std::size_t(old.size()))
+                                        : tagEdit.before());
             } catch (const StoreError &) {
                 return {Result::TagsOnly, pathFailure.reason()};
             }

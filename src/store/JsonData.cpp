@@ -114,45 +114,6 @@ void syncFolder(const QString &folder) {
 #endif
 }
 
-// The file a save replaces, held open across the rename where the system allows it. Taking a large
-// file's last name frees its blocks and cached pages there and then (60 ms for 160 MB, inside the
-// save); held open, that happens when it is closed, on a thread of its own, once the new file is
-// in place.
-class ReplacedFile {
-public:
-    explicit ReplacedFile(const QString &path) {
-#if defined(Q_OS_LINUX)
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        struct stat info;
-        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || info.st_size < kWorthAThread)) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-#else
-        Q_UNUSED(path);
-#endif
-    }
-    ReplacedFile(const ReplacedFile &) = delete;
-    ReplacedFile &operator=(const ReplacedFile &) = delete;
-    ~ReplacedFile() {
-#if defined(Q_OS_LINUX)
-        if (fd_ >= 0)
-            ::close(fd_);
-#endif
-    }
-
-    void releaseLater() {
-#if defined(Q_OS_LINUX)
-        if (fd_ >= 0)
-            std::thread([fd = std::exchange(fd_, -1)] { ::close(fd); }).detach();
-#endif
-    }
-
-private:
-    static constexpr off_t kWorthAThread = 4 << 20;
-    int fd_ = -1;
-};
-
 } // namespace
 
 QByteArray JsonData::readBytes(const QString &path) {
@@ -167,6 +128,74 @@ std::optional<QByteArray> JsonData::readIfChanged(const QString &path, std::stri
     if (!file.seek(0))
         failedReading(file);
     return readRest(file);
+}
+
+HeldFile::HeldFile(const QString &path) {
+#if defined(Q_OS_LINUX)
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+        size_ = static_cast<std::int64_t>(info.st_size);
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+HeldFile::~HeldFile() {
+#if defined(Q_OS_LINUX)
+    // Closing the last hold on a replaced file frees its blocks and cached pages there and then
+    // (60 ms for 160 MB), which a large file leaves to a thread of its own.
+    constexpr std::int64_t kWorthAThread = 4 << 20;
+    if (fd_ < 0)
+        return;
+    if (size_ >= kWorthAThread)
+        std::thread([fd = fd_] { ::close(fd); }).detach();
+    else
+        ::close(fd_);
+#endif
+}
+
+bool HeldFile::holds(std::string_view bytes) const {
+#if defined(Q_OS_LINUX)
+    if (fd_ < 0 || size_ != static_cast<std::int64_t>(bytes.size()))
+        return false;
+    constexpr std::size_t kPiece = 1 << 20;
+    std::unique_ptr<char[]> piece(new char[kPiece]);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t got =
+            ::pread(fd_, piece.get(), std::min(kPiece, bytes.size() - at), static_cast<off_t>(at));
+        if (got <= 0 || std::memcmp(piece.get(), bytes.data() + at, std::size_t(got)) != 0)
+            return false;
+        at += std::size_t(got);
+    }
+    return true;
+#else
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
+QByteArray HeldFile::readAll() const {
+    QByteArray bytes;
+#if defined(Q_OS_LINUX)
+    bytes.resize(static_cast<qsizetype>(size_));
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t got =
+            ::pread(fd_, bytes.data() + at, std::size_t(bytes.size() - at), static_cast<off_t>(at));
+        if (got <= 0) {
+            const QString why = got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                        : QStringLiteral("文件变短了");
+            throw StoreError(StoreError::Kind::Unreadable,
+                             QStringLiteral("无法读取原来的文件（%1）").arg(why));
+        }
+        at += got;
+    }
+#endif
+    return bytes;
 }
 
 bool JsonData::holdsNoValue(const QString &path) {
@@ -234,12 +263,12 @@ void StagedFile::write(std::string_view text) {
 }
 
 void StagedFile::commit() {
+    // Held across the rename, the old file is freed later, not inside the save.
+    const HeldFile replaced(path_);
     // A failed rename leaves the old file in place and removes the new one.
-    ReplacedFile replaced(path_);
     if (!file_->commit())
         fail(file_->errorString());
     syncFolder(QFileInfo(path_).absolutePath());
-    replaced.releaseLater();
 }
 
 void JsonData::writeFile(const QString &path, std::string_view text) {

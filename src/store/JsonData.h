@@ -3,6 +3,7 @@
 #include "JsonValue.h"
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,26 @@ private:
 
     QString path_;
     std::unique_ptr<QSaveFile> file_;
+};
+
+// A file held open as it is now. Once a save has replaced it, its old content stays readable
+// through this, until this closes it. Only where a file held open can still be replaced (Linux);
+// elsewhere nothing is held, and holds() is false.
+class HeldFile {
+public:
+    explicit HeldFile(const QString &path);
+    ~HeldFile();
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+
+    // Whether the file is held and holds exactly `bytes`.
+    bool holds(std::string_view bytes) const;
+    // All it holds. Throws StoreError (Unreadable).
+    QByteArray readAll() const;
+
+private:
+    int fd_ = -1;
+    std::int64_t size_ = 0;
 };
 
 // The two data files, read and written whole. Every failure is thrown as a StoreError with a
