@@ -182,7 +182,7 @@ bool HeldFile::holds(std::string_view bytes) const {
 QByteArray HeldFile::readAll() const {
     QByteArray bytes;
 #if defined(Q_OS_LINUX)
-    bytes.resize(static_cast<qsizetype>(size_));
+    bytes.resize(static_cast<decltype(bytes.size())>(size_));
     for (qsizetype at = 0; at < bytes.size();) {
         const ssize_t got =
             ::pread(fd_, bytes.data() + at, std::size_t(bytes.size() - at), static_cast<off_t>(at));

@@ -70,7 +70,7 @@ void growTo(std::string &text, std::size_t size) {
     text.resize(size);
 }
 void growTo(QByteArray &text, std::size_t size) {
-    text.resize(static_cast<qsizetype>(size));
+    text.resize(static_cast<decltype(text.size())>(size));
 }
 
 template <typename Text> class Writer {
