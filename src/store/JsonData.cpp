@@ -23,7 +23,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 #endif
 
 using namespace tagstore;
@@ -130,18 +129,16 @@ std::optional<QByteArray> JsonData::readIfChanged(const QString &path, std::stri
     return readRest(file);
 }
 
-HeldFile::HeldFile(const QString &path) {
+HeldFile::HeldFile(const QString &path) : file_(path) {
 #if defined(Q_OS_LINUX)
+    // Opened here rather than by the QFile, so that the last close can go to a thread of its own.
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct stat info;
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
-        size_ = static_cast<std::int64_t>(info.st_size);
-    } else if (fd_ >= 0) {
+    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+                     !file_.open(fd_, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))) {
         ::close(fd_);
         fd_ = -1;
     }
-#else
-    Q_UNUSED(path);
 #endif
 }
 
@@ -149,10 +146,12 @@ HeldFile::~HeldFile() {
 #if defined(Q_OS_LINUX)
     // Closing the last hold on a replaced file frees its blocks and cached pages there and then
     // (60 ms for 160 MB), which a large file leaves to a thread of its own.
-    constexpr std::int64_t kWorthAThread = 4 << 20;
+    constexpr qint64 kWorthAThread = 4 << 20;
     if (fd_ < 0)
         return;
-    if (size_ >= kWorthAThread)
+    const qint64 size = file_.size();
+    file_.close(); // leaves the handle open
+    if (size >= kWorthAThread)
         std::thread([fd = fd_] { ::close(fd); }).detach();
     else
         ::close(fd_);
@@ -160,42 +159,17 @@ HeldFile::~HeldFile() {
 }
 
 bool HeldFile::holds(std::string_view bytes) const {
-#if defined(Q_OS_LINUX)
-    if (fd_ < 0 || size_ != static_cast<std::int64_t>(bytes.size()))
-        return false;
-    constexpr std::size_t kPiece = 1 << 20;
-    std::unique_ptr<char[]> piece(new char[kPiece]);
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t got =
-            ::pread(fd_, piece.get(), std::min(kPiece, bytes.size() - at), static_cast<off_t>(at));
-        if (got <= 0 || std::memcmp(piece.get(), bytes.data() + at, std::size_t(got)) != 0)
-            return false;
-        at += std::size_t(got);
+    try {
+        return file_.isOpen() && file_.seek(0) && sameBytes(file_, bytes);
+    } catch (const StoreError &) {
+        return false; // unreadable: nothing to put back from
     }
-    return true;
-#else
-    Q_UNUSED(bytes);
-    return false;
-#endif
 }
 
 QByteArray HeldFile::readAll() const {
-    QByteArray bytes;
-#if defined(Q_OS_LINUX)
-    bytes.resize(static_cast<decltype(bytes.size())>(size_));
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t got =
-            ::pread(fd_, bytes.data() + at, std::size_t(bytes.size() - at), static_cast<off_t>(at));
-        if (got <= 0) {
-            const QString why = got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                        : QStringLiteral("文件变短了");
-            throw StoreError(StoreError::Kind::Unreadable,
-                             QStringLiteral("无法读取原来的文件（%1）").arg(why));
-        }
-        at += got;
-    }
-#endif
-    return bytes;
+    if (!file_.isOpen() || !file_.seek(0))
+        failedReading(file_);
+    return readRest(file_);
 }
 
 bool JsonData::holdsNoValue(const QString &path) {

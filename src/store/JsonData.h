@@ -2,8 +2,8 @@
 
 #include "JsonValue.h"
 #include <QByteArray>
+#include <QFile>
 #include <QString>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +48,9 @@ public:
     QByteArray readAll() const;
 
 private:
+    mutable QFile file_; // read from its start each time
+
     int fd_ = -1;
-    std::int64_t size_ = 0;
 };
 
 // The two data files, read and written whole. Every failure is thrown as a StoreError with a
