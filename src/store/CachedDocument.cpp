@@ -94,8 +94,8 @@ const JsonValue &CachedDocument::read() {
     try {
         if (!doc_) {
             bytes = JsonData::readBytes(path_);
-        } else if (std::optional<QByteArray> changed = JsonData::readIfChanged(
-                       path_, std::string_view(bytes_.constData(), std::size_t(bytes_.size())))) {
+        } else if (std::optional<QByteArray> changed =
+                       JsonData::readIfChanged(path_, bytesView(bytes_))) {
             bytes = std::move(*changed);
         } else {
             return *doc_;
@@ -145,7 +145,7 @@ void CachedDocument::Edit::write() {
 
 void CachedDocument::Edit::stage(QByteArray text) {
     try {
-        staged_->write(std::string_view(text.constData(), std::size_t(text.size())));
+        staged_->write(bytesView(text));
     } catch (...) {
         owner_.forget();
         throw;

@@ -45,9 +45,7 @@ public:
 
         tagstore::JsonValue &doc() { return *owner_.doc_; }
         // The file's bytes as read for this edit, for putting them back.
-        std::string_view before() const {
-            return std::string_view(before_.constData(), std::size_t(before_.size()));
-        }
+        std::string_view before() const { return bytesView(before_); }
         // Lets go of before() for an edit that will not put the file back, so that the new text
         // can take the memory the old one held.
         void releaseBefore();

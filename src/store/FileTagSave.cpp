@@ -42,9 +42,7 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
             try {
                 const QByteArray old = putBackFromFile ? oldTags.readAll() : QByteArray();
                 JsonData::writeFile(tags.path(),
-                                    putBackFromFile
-                                        ? std::string_view(old.constData(), std::size_t(old.size()))
-                                        : tagEdit.before());
+                                    putBackFromFile ? bytesView(old) : tagEdit.before());
             } catch (const StoreError &) {
                 return {Result::TagsOnly, pathFailure.reason()};
             }

@@ -196,7 +196,7 @@ JsonValue JsonData::readFile(const QString &path) {
 
 JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes) {
     try {
-        return parseJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return parseJson(bytesView(bytes));
     } catch (const StoreError &e) {
         throw StoreError(e.kind(), QStringLiteral("文件 %1：%2").arg(nativeName(path), e.reason()));
     }

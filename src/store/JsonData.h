@@ -11,6 +11,11 @@
 
 class QSaveFile;
 
+// The bytes of a byte array, without copying them.
+inline std::string_view bytesView(const QByteArray &bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 // A new content for a file, written beside it and flushed to the disk by write(), put in place by
 // commit(). Dropped before commit() it leaves the file as it was, so two files can both be on the
 // disk before either replaces its old one. write() may run on another thread than the rest, while
