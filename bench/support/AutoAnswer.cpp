@@ -27,22 +27,6 @@ void acceptWithinItsLoop(QPointer<QMessageBox> box, int outer) {
 
 AutoAnswer::AutoAnswer() {
     qApp->installEventFilter(this);
-    leftovers_.setInterval(200);
-    connect(&leftovers_, &QTimer::timeout, this, [this] { answerLeftovers(); });
-    leftovers_.start();
-}
-
-void AutoAnswer::answerLeftovers() {
-    const int level = QThread::currentThread()->loopLevel();
-    for (auto it = shown_.begin(); it != shown_.end();) {
-        if (!it->box) {
-            it = shown_.erase(it);
-            continue;
-        }
-        if (level > it->outer)
-            it->box->done(QMessageBox::Yes); // ends its loop even when the box is hidden already
-        ++it;
-    }
 }
 
 AutoAnswer::~AutoAnswer() {
@@ -51,10 +35,7 @@ AutoAnswer::~AutoAnswer() {
 
 bool AutoAnswer::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Show)
-        if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-            const int outer = QThread::currentThread()->loopLevel();
-            acceptWithinItsLoop(box, outer);
-            shown_.append({box, outer});
-        }
+        if (auto *box = qobject_cast<QMessageBox *>(watched))
+            acceptWithinItsLoop(box, QThread::currentThread()->loopLevel());
     return false;
 }
