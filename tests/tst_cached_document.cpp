@@ -41,6 +41,12 @@ void CachedDocumentTest::seesEveryChangeOfTheBytes_data() {
     const QByteArray big = "[\"" + QByteArray(3 << 20, 'x') + "\", 1]";
     QTest::newRow("large, last byte of a value")
         << big << QByteArray(big).replace(big.size() - 2, 1, "2");
+    QTest::newRow("large, first byte of a value") << big << QByteArray(big).replace(2, 1, "y");
+    // Either side of where the file is cut into pieces for comparing.
+    QTest::newRow("large, last byte of a piece")
+        << big << QByteArray(big).replace(int(Fingerprint::kPiece) - 1, 1, "y");
+    QTest::newRow("large, first byte of a piece")
+        << big << QByteArray(big).replace(int(Fingerprint::kPiece), 1, "y");
     QTest::newRow("large, grown") << big << QByteArray(big).insert(big.size() - 1, ", 3");
     QTest::newRow("large, cut") << big << QByteArray(big).remove(big.size() - 4, 3);
 }

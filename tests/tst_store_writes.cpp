@@ -38,7 +38,7 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void fileTagSave_data();
     void fileTagSave();
-    void heldFileKeepsWhatASaveReplaced();
+    void snapshotKeepsWhatASaveReplaced();
 
 private:
     // The names in the program folder: the data files and nothing beside them.
@@ -164,18 +164,19 @@ void StoreWritesTest::fileTagSave() {
              QByteArray::fromStdString(storeText(JsonData::read_data())));
 }
 
-// The editor's OK puts the tags back from the file its save replaced, held open, not from a copy.
-void StoreWritesTest::heldFileKeepsWhatASaveReplaced() {
+// The editor's OK puts the tags back from a snapshot of the file taken before its save: on Linux
+// the replaced file itself, held open, elsewhere a copy.
+void StoreWritesTest::snapshotKeepsWhatASaveReplaced() {
     program->writeData("{\"old\": 1}");
-    const HeldFile held(ProgramPaths::json_path());
-    QVERIFY(held.holds("{\"old\": 1}"));
-    QVERIFY(!held.holds("{\"old\": 1"));
-    QVERIFY(!held.holds("{\"new\": 1}"));
+    FileSnapshot snapshot(ProgramPaths::json_path());
 
     JsonData::writeFile(ProgramPaths::json_path(), "{\"newer\": 2}");
-    QCOMPARE(held.readAll(), QByteArray("{\"old\": 1}"));
-    QVERIFY(held.holds("{\"old\": 1}"));
+    QCOMPARE(snapshot.readAll(), QByteArray("{\"old\": 1}"));
+    QCOMPARE(snapshot.readAll(), QByteArray("{\"old\": 1}"));
     QCOMPARE(program->data(), QByteArray("{\"newer\": 2}"));
+
+    QFile::remove(ProgramPaths::json_path());
+    QVERIFY_EXCEPTION_THROWN(FileSnapshot{ProgramPaths::json_path()}, StoreError);
 }
 
 QTEST_GUILESS_MAIN(StoreWritesTest)

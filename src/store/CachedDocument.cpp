@@ -5,6 +5,7 @@
 #include "StoreText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -38,21 +39,31 @@ void CachedDocument::ensure(const std::string &emptyDocument) {
         throw *failure;
 }
 
+CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArray &bytes) {
+    // Half the time of the parse or less, on the other core. (Made first, the future is waited
+    // for before the bytes go, even when the parse throws.)
+    std::future<Fingerprint> sum =
+        std::async(std::launch::async, [&bytes] { return Fingerprint::of(bytesView(bytes), 1); });
+    Loaded loaded;
+    loaded.doc = JsonData::parseFile(path, bytes);
+    loaded.sum = sum.get();
+    return loaded;
+}
+
 void CachedDocument::preload() {
     if (loading_.valid())
         return;
     loading_ = std::async(std::launch::async, [path = path_] {
-        Loaded loaded;
         try {
-            loaded.bytes = JsonData::readBytes(path);
-            loaded.doc = JsonData::parseFile(path, loaded.bytes);
+            return parse(path, JsonData::readBytes(path));
         } catch (const StoreError &e) {
+            Loaded loaded;
             loaded.failure = e;
+            return loaded;
         } catch (...) {
             // Out of memory, say: the next read() reads again and reports it.
-            loaded = Loaded();
+            return Loaded();
         }
-        return loaded;
     });
 }
 
@@ -74,7 +85,7 @@ void CachedDocument::adoptBackgroundRead() {
     loadFailure_ = std::move(loaded.failure);
     if (loaded.doc) {
         doc_ = std::move(loaded.doc);
-        bytes_ = std::move(loaded.bytes);
+        sum_ = std::move(loaded.sum);
     }
 }
 
@@ -89,37 +100,39 @@ std::optional<StoreError> CachedDocument::takeBackgroundFailure() {
 }
 
 const JsonValue &CachedDocument::read() {
+    QFile file(path_);
+    return readFrom(JsonData::openForReading(file));
+}
+
+const JsonValue &CachedDocument::readFrom(QIODevice &device) {
     adoptBackgroundRead();
-    QByteArray bytes;
     try {
-        if (!doc_) {
-            bytes = JsonData::readBytes(path_);
-        } else if (std::optional<QByteArray> changed =
-                       JsonData::readIfChanged(path_, bytesView(bytes_))) {
-            bytes = std::move(*changed);
-        } else {
+        std::optional<QByteArray> bytes =
+            doc_ ? JsonData::readIfChanged(device, path_, sum_) : JsonData::readAll(device, path_);
+        if (!bytes)
             return *doc_;
-        }
         forget();
-        doc_ = JsonData::parseFile(path_, bytes);
+        Loaded loaded = parse(path_, *bytes);
+        doc_ = std::move(loaded.doc);
+        sum_ = std::move(loaded.sum);
     } catch (...) {
         forget();
         throw;
     }
-    bytes_ = std::move(bytes);
     return *doc_;
 }
 
 void CachedDocument::forget() {
     doc_.reset();
-    bytes_ = QByteArray();
+    sum_ = Fingerprint();
 }
 
-CachedDocument::Edit::Edit(CachedDocument &owner)
+CachedDocument::Edit::Edit(CachedDocument &owner, FileSnapshot *source)
     : owner_(owner), staged_(std::make_unique<StagedFile>(owner.path_)) {
-    owner_.read();
-    before_ = owner_.bytes_;
-    expectedSize_ = std::size_t(before_.size());
+    if (source)
+        owner_.readFrom(source->device());
+    else
+        owner_.read();
 }
 
 CachedDocument::Edit::~Edit() {
@@ -127,30 +140,24 @@ CachedDocument::Edit::~Edit() {
         owner_.forget();
 }
 
-void CachedDocument::Edit::releaseBefore() {
-    // Until the new text is in place the cached document is in doubt anyway: a failure forgets it.
-    before_ = QByteArray();
-    owner_.bytes_ = QByteArray();
-}
-
-QByteArray CachedDocument::Edit::text() const {
-    return storeBytes(*owner_.doc_, expectedSize_);
-}
-
 void CachedDocument::Edit::write() {
-    releaseBefore();
-    stage(text());
+    stage();
     commit();
 }
 
-void CachedDocument::Edit::stage(QByteArray text) {
+void CachedDocument::Edit::stage() {
     try {
-        staged_->write(bytesView(text));
+        FingerprintBuilder sum;
+        storeTextInParts(*owner_.doc_, [this, &sum](std::string_view part) {
+            staged_->append(part);
+            sum.add(part);
+        });
+        staged_->finish();
+        stagedSum_ = sum.finish();
     } catch (...) {
         owner_.forget();
         throw;
     }
-    stagedText_ = std::move(text);
 }
 
 void CachedDocument::Edit::commit() {
@@ -160,6 +167,6 @@ void CachedDocument::Edit::commit() {
         owner_.forget();
         throw;
     }
-    owner_.bytes_ = std::move(stagedText_);
+    owner_.sum_ = std::move(stagedSum_);
     written_ = true;
 }

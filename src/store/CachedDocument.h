@@ -6,6 +6,7 @@
 #include "StoreError.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <future>
 #include <memory>
@@ -14,9 +15,10 @@
 #include <string_view>
 
 // One data file as the program last read it. Every read still reads the whole file, so a change
-// made by anyone is seen at once; only the parse is skipped while the bytes are the ones the
-// document was parsed from. A window that reads the tag document at every click then pays for
-// reading and comparing 16 MB, not for parsing them. The windows share one per data file (of()),
+// made by anyone is seen at once; only the parse is skipped while the file holds what the
+// document was parsed from (or written as), which its fingerprint tells. A window that reads the
+// tag document at every click then pays for reading and hashing 16 MB, not for parsing them, and
+// no copy of the file is kept. The windows share one per data file (of()),
 // so a document parsed at start-up or by one window serves every other.
 class CachedDocument {
 public:
@@ -38,37 +40,28 @@ public:
     // cached document is in doubt, so an edit dropped without it (an exception) forgets it.
     class Edit {
     public:
-        explicit Edit(CachedDocument &owner);
+        // Reads the file, or, given one, the snapshot of it that will put it back.
+        explicit Edit(CachedDocument &owner, FileSnapshot *source = nullptr);
         ~Edit();
         Edit(const Edit &) = delete;
         Edit &operator=(const Edit &) = delete;
 
         tagstore::JsonValue &doc() { return *owner_.doc_; }
-        // The file's bytes as read for this edit, for putting them back.
-        std::string_view before() const { return bytesView(before_); }
-        // Lets go of before() for an edit that will not put the file back, so that the new text
-        // can take the memory the old one held.
-        void releaseBefore();
-        // The document in the stored form. Reads the document only, so it may be made on another
-        // thread while nothing changes the document.
-        QByteArray text() const;
-        // Writes the document in the stored form, with no way back to before(). Throws StoreError.
+        // Writes the document in the stored form. Throws StoreError.
         void write();
-        // write() in two steps, for saving two documents together: stage() writes `text` (made by
-        // text()) beside the file and flushes it (on any thread, while nothing else uses this
-        // document), commit() puts it in place. Both throw StoreError.
-        void stage(QByteArray text);
+        // write() in two steps, for saving two documents together: stage() writes the stored
+        // form beside the file as it is made, and flushes it (on any thread, while nothing else
+        // uses this document); commit() puts it in place. Both throw StoreError.
+        void stage();
         void commit();
 
     private:
         CachedDocument &owner_;
-        QByteArray before_;
-        std::size_t expectedSize_ = 0; // of the text: what it was read from
         bool written_ = false;
         // Made here, on the thread that owns the edit, as its file object may not be made on
         // the thread that stages.
         std::unique_ptr<StagedFile> staged_;
-        QByteArray stagedText_;
+        Fingerprint stagedSum_;
     };
 
     // Reads, applies `rule` and writes: the whole of a one-document save.
@@ -99,17 +92,19 @@ public:
 
 private:
     struct Loaded {
-        QByteArray bytes;
         std::optional<tagstore::JsonValue> doc;
+        Fingerprint sum;
         std::optional<StoreError> failure;
     };
+    // Parses `bytes` and takes their fingerprint, side by side.
+    static Loaded parse(const QString &path, const QByteArray &bytes);
+    const tagstore::JsonValue &readFrom(QIODevice &device);
     // Takes the background read's document, waiting for it if it is still running.
     void adoptBackgroundRead();
 
     QString path_;
-    // The bytes the document was parsed from or written as; shared, never copied, with the
-    // edit's before().
-    QByteArray bytes_;
+    // What the file held when the document was parsed from it or written to it.
+    Fingerprint sum_;
     std::optional<tagstore::JsonValue> doc_;
     std::future<Loaded> loading_;
     std::optional<StoreError> loadFailure_;

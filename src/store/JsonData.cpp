@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -33,44 +35,86 @@ QString nativeName(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
-[[noreturn]] void failedReading(const QFile &file) {
-    throw StoreError(StoreError::Kind::Unreadable,
-                     QStringLiteral("无法读取文件 %1（%2）")
-                         .arg(nativeName(file.fileName()), file.errorString()));
+[[noreturn]] void failedReading(const QIODevice &device, const QString &path) {
+    throw StoreError(
+        StoreError::Kind::Unreadable,
+        QStringLiteral("无法读取文件 %1（%2）").arg(nativeName(path), device.errorString()));
 }
 
-QFile &openForReading(QFile &file) {
-    if (!file.exists())
-        throw StoreError(StoreError::Kind::Missing,
-                         QStringLiteral("找不到文件 %1").arg(nativeName(file.fileName())));
-    if (!file.open(QIODevice::ReadOnly))
-        failedReading(file);
-    return file;
+bool failed(const QIODevice &device) {
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    return file && file->error() != QFileDevice::NoError;
 }
 
-QByteArray readRest(QFile &file) {
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        failedReading(file);
+QByteArray readRest(QIODevice &device, const QString &path) {
+    QByteArray bytes = device.readAll();
+    if (failed(device))
+        failedReading(device, path);
     return bytes;
 }
 
-// Whether the file, read from its start, holds exactly `known`.
-bool sameBytes(QFile &file, std::string_view known) {
-    const qint64 size = static_cast<qint64>(known.size());
-    if (file.size() != size)
-        return false;
-    constexpr qint64 kPiece = 1 << 20;
-    QByteArray piece(static_cast<int>(kPiece), Qt::Uninitialized);
-    for (qint64 at = 0; at < size;) {
-        const qint64 got = file.read(piece.data(), std::min(kPiece, size - at));
-        if (got < 0)
-            failedReading(file);
-        if (got == 0 || std::memcmp(piece.constData(), known.data() + at, size_t(got)) != 0)
-            return false; // cut short while being read, or changed
-        at += got;
+// Reads up to `size` bytes, fewer only at the end; -1 when the read fails.
+qint64 readFully(QIODevice &device, char *into, qint64 size) {
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = device.read(into + got, size - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
     }
-    return file.read(piece.data(), 1) == 0; // not grown since its size was taken
+    return got;
+}
+
+// Whether the device, read from its start, holds exactly what `known` was taken of. Its pieces
+// are read in turn and hashed on two threads.
+bool holdsExactly(QIODevice &device, const QString &path, const Fingerprint &known) {
+    if (!known.known() || device.size() != known.size() || !device.seek(0))
+        return false;
+    const std::size_t count = known.pieceCount();
+    std::mutex reading;
+    std::size_t next = 0;
+    bool differs = false;
+    bool readFailed = false;
+    auto compare = [&] {
+        QByteArray piece(static_cast<int>(Fingerprint::kPiece), Qt::Uninitialized);
+        Sha256 hash;
+        for (;;) {
+            std::size_t index;
+            qint64 got;
+            {
+                const std::lock_guard<std::mutex> lock(reading);
+                if (differs || next == count)
+                    return;
+                index = next++;
+                const qint64 want = std::min(static_cast<qint64>(Fingerprint::kPiece),
+                                             known.size() - qint64(index * Fingerprint::kPiece));
+                got = readFully(device, piece.data(), want);
+                readFailed = got < 0;
+                if (got != want) { // cut short while being read, or unreadable
+                    differs = true;
+                    return;
+                }
+            }
+            hash.add(std::string_view(piece.constData(), std::size_t(got)));
+            if (hash.take() != known.piece(index)) {
+                const std::lock_guard<std::mutex> lock(reading);
+                differs = true;
+                return;
+            }
+        }
+    };
+    std::future<void> second;
+    if (count > 1)
+        second = std::async(std::launch::async, compare);
+    compare();
+    if (second.valid())
+        second.get();
+    if (readFailed)
+        failedReading(device, path);
+    char more;
+    return !differs && device.read(&more, 1) == 0; // not grown since its size was taken
 }
 
 // Puts the written bytes on the disk itself: QSaveFile::commit() syncs too but ignores a failure,
@@ -115,18 +159,31 @@ void syncFolder(const QString &folder) {
 
 } // namespace
 
-QByteArray JsonData::readBytes(const QString &path) {
-    QFile file(path);
-    return readRest(openForReading(file));
+QFile &JsonData::openForReading(QFile &file) {
+    if (!file.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("找不到文件 %1").arg(nativeName(file.fileName())));
+    if (!file.open(QIODevice::ReadOnly))
+        failedReading(file, file.fileName());
+    return file;
 }
 
-std::optional<QByteArray> JsonData::readIfChanged(const QString &path, std::string_view known) {
+QByteArray JsonData::readBytes(const QString &path) {
     QFile file(path);
-    if (sameBytes(openForReading(file), known))
+    return readRest(openForReading(file), path);
+}
+
+QByteArray JsonData::readAll(QIODevice &device, const QString &path) {
+    if (!device.seek(0))
+        failedReading(device, path);
+    return readRest(device, path);
+}
+
+std::optional<QByteArray> JsonData::readIfChanged(QIODevice &device, const QString &path,
+                                                  const Fingerprint &known) {
+    if (holdsExactly(device, path, known))
         return std::nullopt;
-    if (!file.seek(0))
-        failedReading(file);
-    return readRest(file);
+    return readAll(device, path);
 }
 
 HeldFile::HeldFile(const QString &path) : file_(path) {
@@ -158,18 +215,24 @@ HeldFile::~HeldFile() {
 #endif
 }
 
-bool HeldFile::holds(std::string_view bytes) const {
-    try {
-        return file_.isOpen() && file_.seek(0) && sameBytes(file_, bytes);
-    } catch (const StoreError &) {
-        return false; // unreadable: nothing to put back from
-    }
+FileSnapshot::FileSnapshot(const QString &path) : path_(path), held_(path) {
+    if (held_.file())
+        return;
+    copy_ = JsonData::readBytes(path);
+    copyDevice_ = std::make_unique<QBuffer>(&copy_);
+    copyDevice_->open(QIODevice::ReadOnly);
 }
 
-QByteArray HeldFile::readAll() const {
-    if (!file_.isOpen() || !file_.seek(0))
-        failedReading(file_);
-    return readRest(file_);
+FileSnapshot::~FileSnapshot() = default;
+
+QIODevice &FileSnapshot::device() {
+    if (QFile *held = held_.file())
+        return *held;
+    return *copyDevice_;
+}
+
+QByteArray FileSnapshot::readAll() {
+    return JsonData::readAll(device(), path_);
 }
 
 bool JsonData::holdsNoValue(const QString &path) {
@@ -177,12 +240,12 @@ bool JsonData::holdsNoValue(const QString &path) {
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly))
-        failedReading(file);
+        failedReading(file, path);
     char piece[4096];
     for (;;) {
         const qint64 got = file.read(piece, sizeof piece);
         if (got < 0)
-            failedReading(file);
+            failedReading(file, path);
         if (got == 0)
             return true;
         if (!isBlank(std::string_view(piece, std::size_t(got))))
@@ -212,10 +275,14 @@ void StagedFile::fail(const QString &why) {
                      QStringLiteral("无法写入文件 %1（%2）").arg(nativeName(path_), why));
 }
 
-void StagedFile::write(std::string_view text) {
+void StagedFile::open() {
     // Unbuffered, so every failure of the system's write comes back from write() with its cause.
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file_->isOpen() && !file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(file_->errorString());
+}
+
+void StagedFile::append(std::string_view text) {
+    open();
     // A full disk or a file size limit first cuts a write short without an error; only the next
     // write names the cause ("Unknown error" otherwise).
     const char *rest = text.data();
@@ -227,6 +294,10 @@ void StagedFile::write(std::string_view text) {
         rest += written;
         left -= written;
     }
+}
+
+void StagedFile::finish() {
+    open();
     // commit() does not report a failed flush, which would leave the file cut short and the save
     // reported as done; nothing is buffered now, so this only guards that.
     if (!file_->flush())
@@ -234,6 +305,11 @@ void StagedFile::write(std::string_view text) {
     const QString unsynced = syncToDisk(file_->handle());
     if (!unsynced.isEmpty())
         fail(unsynced);
+}
+
+void StagedFile::write(std::string_view text) {
+    append(text);
+    finish();
 }
 
 void StagedFile::commit() {

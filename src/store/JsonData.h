@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Fingerprint.h"
 #include "JsonValue.h"
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -28,18 +30,22 @@ public:
     StagedFile &operator=(const StagedFile &) = delete;
 
     void write(std::string_view text);
+    // write() in parts: the text in any number of appends, then its flush.
+    void append(std::string_view text);
+    void finish();
     void commit();
 
 private:
     [[noreturn]] void fail(const QString &why);
+    void open();
 
     QString path_;
     std::unique_ptr<QSaveFile> file_;
 };
 
 // A file held open as it is now. Once a save has replaced it, its old content stays readable
-// through this, until this closes it. Only where a file held open can still be replaced (Linux);
-// elsewhere nothing is held, and holds() is false.
+// through file(), until this closes it. Only where a file held open can still be replaced (Linux);
+// elsewhere nothing is held, and file() is null.
 class HeldFile {
 public:
     explicit HeldFile(const QString &path);
@@ -47,15 +53,32 @@ public:
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
 
-    // Whether the file is held and holds exactly `bytes`.
-    bool holds(std::string_view bytes) const;
-    // All it holds. Throws StoreError (Unreadable).
-    QByteArray readAll() const;
+    QFile *file() { return file_.isOpen() ? &file_ : nullptr; }
 
 private:
-    mutable QFile file_; // read from its start each time
-
+    QFile file_;
     int fd_ = -1;
+};
+
+// A file's content as it is now, still readable after a save has replaced the file: held open
+// where that is possible (Linux), copied into memory elsewhere. Throws StoreError as a read does.
+class FileSnapshot {
+public:
+    explicit FileSnapshot(const QString &path);
+    ~FileSnapshot();
+    FileSnapshot(const FileSnapshot &) = delete;
+    FileSnapshot &operator=(const FileSnapshot &) = delete;
+
+    // The content, to be read from its start.
+    QIODevice &device();
+    // The whole content. Throws StoreError (Unreadable).
+    QByteArray readAll();
+
+private:
+    QString path_;
+    HeldFile held_;
+    QByteArray copy_;
+    std::unique_ptr<QBuffer> copyDevice_;
 };
 
 // The two data files, read and written whole. Every failure is thrown as a StoreError with a
@@ -72,9 +95,16 @@ public:
     // file).
     static QByteArray readBytes(const QString &path);
     static tagstore::JsonValue parseFile(const QString &path, const QByteArray &bytes);
-    // The file's bytes when they are not exactly `known`, nothing when they are. An unchanged file
-    // is compared piece by piece, so a large one is never held twice. Fails as readBytes does.
-    static std::optional<QByteArray> readIfChanged(const QString &path, std::string_view known);
+    // The content of `device` (a file opened by openForReading(), or a snapshot), read from its
+    // start, when it is not what `known` was taken of; nothing when it is. The content is compared
+    // piece by piece, so an unchanged file is never held in memory. `path` names it in errors,
+    // thrown as readBytes throws them.
+    static std::optional<QByteArray> readIfChanged(QIODevice &device, const QString &path,
+                                                   const Fingerprint &known);
+    // The whole content of `device`, read from its start.
+    static QByteArray readAll(QIODevice &device, const QString &path);
+    // Opens `file` for reading. Throws StoreError (Missing, Unreadable).
+    static QFile &openForReading(QFile &file);
     // Replaces the file's content atomically: a crash, a kill or a full disk leaves the old file.
     static void writeFile(const QString &path, std::string_view text);
     // Whether the file is missing or holds nothing but white space, read only as far as its first

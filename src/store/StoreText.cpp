@@ -65,27 +65,28 @@ const UnitForms &unitForms() {
     return forms;
 }
 
-// Grows a text without writing to the new part: a std::string would fill it with zeros first.
-void growTo(std::string &text, std::size_t size) {
-    text.resize(size);
-}
-void growTo(QByteArray &text, std::size_t size) {
-    text.resize(static_cast<decltype(text.size())>(size));
-}
+using Parts = std::function<void(std::string_view)>;
 
-template <typename Text> class Writer {
+class Writer {
 public:
-    // Room for the expected size and a little more, as a changed document mostly writes about as
-    // many bytes as it was read from. Kept small, so the new text fits where the old one was
-    // once that is freed.
-    explicit Writer(std::size_t expected) {
-        growTo(text_, expected > 0 ? expected + expected / 64 + 4096 : 256);
+    Writer() {
+        text_.resize(256);
+        out_ = text_.data();
+    }
+    // Hands the text to `parts` whenever a megabyte is made, reusing the same room.
+    explicit Writer(const Parts &parts) : parts_(&parts) {
+        text_.resize(std::size_t(1) << 20);
         out_ = text_.data();
     }
 
-    Text finish() {
-        growTo(text_, std::size_t(out_ - text_.data()));
+    std::string finish() {
+        text_.resize(std::size_t(out_ - text_.data()));
         return std::move(text_);
+    }
+    void finishParts() {
+        if (out_ != text_.data())
+            (*parts_)(std::string_view(text_.data(), std::size_t(out_ - text_.data())));
+        out_ = text_.data();
     }
 
     void value(const JsonValue &v) {
@@ -138,8 +139,13 @@ private:
     void reserve(std::size_t n) {
         if (std::size_t(text_.data() + text_.size() - out_) >= n)
             return;
+        if (parts_) {
+            finishParts();
+            if (std::size_t(text_.size()) >= n)
+                return;
+        }
         const std::size_t used = std::size_t(out_ - text_.data());
-        growTo(text_, std::max(std::size_t(text_.size()) * 2, used + n));
+        text_.resize(std::max(std::size_t(text_.size()) * 2, used + n));
         out_ = text_.data() + used;
     }
 
@@ -172,22 +178,23 @@ private:
     }
 
     const UnitForms &forms_ = unitForms();
-    Text text_;
+    const Parts *parts_ = nullptr;
+    std::string text_;
     char *out_;
 };
 
 } // namespace
 
-std::string storeText(const JsonValue &value, std::size_t expectedSize) {
-    Writer<std::string> writer(expectedSize);
+std::string storeText(const JsonValue &value) {
+    Writer writer;
     writer.value(value);
     return writer.finish();
 }
 
-QByteArray storeBytes(const JsonValue &value, std::size_t expectedSize) {
-    Writer<QByteArray> writer(expectedSize);
+void storeTextInParts(const JsonValue &value, const std::function<void(std::string_view)> &parts) {
+    Writer writer(parts);
     writer.value(value);
-    return writer.finish();
+    writer.finishParts();
 }
 
 } // namespace jsonq
