@@ -1,5 +1,6 @@
 // A data file read through the parse cache: whatever the file holds now is what a read returns.
 #include "CachedDocument.h"
+#include "FileSizeLimit.h"
 #include "JsonData.h"
 #include "StoreError.h"
 #include "StoreText.h"
@@ -24,6 +25,7 @@ private slots:
     void changeWritesTheStoredForm();
     void aDroppedEditIsNotRemembered();
     void aFailedWriteIsNotRemembered();
+    void aWriteCutShortMidwayChangesNothing();
     void oneSharedDocumentPerFile();
     void everySaveLeavesWhatAFreshParseReads_data();
     void everySaveLeavesWhatAFreshParseReads();
@@ -124,6 +126,38 @@ void CachedDocumentTest::aFailedWriteIsNotRemembered() {
     QCOMPARE(text(doc.read()), QByteArray(R"({"a": 1})"));
 }
 
+namespace {
+// A store whose text runs to several megabytes, written out a part at a time: many short names
+// with characters escaped across the parts' edges, and one name longer than a part.
+QByteArray largeStore() {
+    QByteArray text = "{\"file\": {";
+    for (int i = 0; i < 60000; ++i)
+        text += "\"\xE6\x96\x87 " + QByteArray::number(i) + "\": [\"t\"], ";
+    return text + "\"" + QByteArray(3 << 20, 'y') + "\": []}, \"n\": 1}";
+}
+} // namespace
+
+void CachedDocumentTest::aWriteCutShortMidwayChangesNothing() {
+#ifdef Q_OS_UNIX
+    TempProgramFolder folder;
+    folder.writeData(largeStore());
+    const QByteArray before = folder.data();
+    CachedDocument doc(folder.filePath("data.json"));
+    const QByteArray parsed = text(doc.read());
+    try {
+        const FileSizeLimit limit(3 << 20); // a full disk part of the way through the new text
+        doc.change([](JsonValue &v) { v.object()["n"] = JsonValue::number(QStringLiteral("2")); });
+        QFAIL("the failed write must be reported");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.kind(), StoreError::Kind::CannotWrite);
+    }
+    QCOMPARE(folder.data(), before);
+    QCOMPARE(text(doc.read()), parsed);
+#else
+    QSKIP("no file size limit to set here");
+#endif
+}
+
 void CachedDocumentTest::oneSharedDocumentPerFile() {
     TempProgramFolder folder;
     const std::shared_ptr<CachedDocument> data = CachedDocument::of(folder.filePath("data.json"));
@@ -154,6 +188,7 @@ void CachedDocumentTest::everySaveLeavesWhatAFreshParseReads_data() {
     QTest::newRow("key given twice") << QByteArray(R"({"file": {}, "n": 1, "n": [2]})");
     QTest::newRow("characters above U+FFFF")
         << QByteArray("{\"file\": {\"\xF0\x9F\x98\x80\": [\"\\ud83d\\ude00\"]}}");
+    QTest::newRow("several megabytes") << largeStore();
 }
 
 void CachedDocumentTest::everySaveLeavesWhatAFreshParseReads() {

@@ -1,6 +1,7 @@
 #include "CachedDocument.h"
 
 #include "JsonData.h"
+#include "PartPipe.h"
 #include "StoreError.h"
 #include "StoreText.h"
 
@@ -147,11 +148,14 @@ void CachedDocument::Edit::write() {
 
 void CachedDocument::Edit::stage() {
     try {
+        // Written out and hashed on a second thread while the next part is made.
         FingerprintBuilder sum;
-        storeTextInParts(*owner_.doc_, [this, &sum](std::string_view part) {
+        PartPipe pipe([this, &sum](std::string_view part) {
             staged_->append(part);
             sum.add(part);
         });
+        storeTextInParts(*owner_.doc_, [&pipe](std::string_view part) { pipe.push(part); });
+        pipe.finish();
         staged_->finish();
         stagedSum_ = sum.finish();
     } catch (...) {

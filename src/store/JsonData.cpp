@@ -293,7 +293,18 @@ void StagedFile::append(std::string_view text) {
             fail(file_->errorString());
         rest += written;
         left -= written;
+        written_ += written;
     }
+#if defined(Q_OS_LINUX)
+    // A large text goes to the disk while the rest of it is made, so that the flush at the end
+    // has little left to wait for. Only a head start: the flush still decides.
+    constexpr qint64 kHeadStart = 8 << 20;
+    if (written_ - sentToDisk_ >= kHeadStart) {
+        ::sync_file_range(file_->handle(), sentToDisk_, written_ - sentToDisk_,
+                          SYNC_FILE_RANGE_WRITE);
+        sentToDisk_ = written_;
+    }
+#endif
 }
 
 void StagedFile::finish() {

@@ -41,6 +41,8 @@ private:
 
     QString path_;
     std::unique_ptr<QSaveFile> file_;
+    qint64 written_ = 0;
+    qint64 sentToDisk_ = 0; // the bytes before this are on their way to the disk
 };
 
 // A file held open as it is now. Once a save has replaced it, its old content stays readable
