@@ -72,8 +72,15 @@ void Startup::reportWhenParsed(select_window *window,
                     ++it;
                     continue;
                 }
-                if (std::optional<StoreError> failure = (*it)->takeBackgroundFailure())
-                    failures.push_back(std::move(*failure));
+                if ((*it)->takeBackgroundFailure()) {
+                    // Another program may have been saving the file while it was read: what is
+                    // reported is what the file holds now.
+                    try {
+                        (*it)->read();
+                    } catch (const StoreError &now) {
+                        failures.push_back(now);
+                    }
+                }
                 it = parsing.erase(it);
             }
             for (const StoreError &failure : failures)

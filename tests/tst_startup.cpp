@@ -33,6 +33,7 @@ private slots:
     void brokenFileOfAClosedWindowIsNotReported();
     void firstReadSeesTheFileAsItIsNow_data();
     void firstReadSeesTheFileAsItIsNow();
+    void aFileMendedSinceItsReadIsNotReported();
     void missingLooksAreNoFailure();
     void programFolderIsTheExecutablesFolder_data();
     void programFolderIsTheExecutablesFolder();
@@ -209,6 +210,24 @@ void StartupTest::firstReadSeesTheFileAsItIsNow() {
     QCOMPARE(folder.data(), expected);
     QTest::qWait(20);
     QCOMPARE(boxes.count(), 0);
+}
+
+// The read at start-up failed on what another program was still writing; by the time it would be
+// reported, the file is whole.
+void StartupTest::aFileMendedSinceItsReadIsNotReported() {
+    TempProgramFolder folder;
+    folder.writeData(R"({"mark_all": ["a"], "file_all": [)");
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    const std::shared_ptr<CachedDocument> doc = CachedDocument::of(ProgramPaths::json_path());
+    // Not through the event loop, which would report it first.
+    while (!doc->backgroundReadFinished())
+        QThread::msleep(1);
+    const QByteArray whole(R"({"mark_all": ["a"], "file_all": [], "mark": {"a": []}, "file": {}})");
+    folder.writeData(whole);
+    QTest::qWait(50);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(doc->read(), JsonData::parseFile(ProgramPaths::json_path(), whole));
 }
 
 void StartupTest::missingLooksAreNoFailure() {
