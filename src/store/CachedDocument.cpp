@@ -102,7 +102,13 @@ std::optional<StoreError> CachedDocument::takeBackgroundFailure() {
 
 const JsonValue &CachedDocument::read() {
     QFile file(path_);
-    return readFrom(JsonData::openForReading(file));
+    try {
+        JsonData::openForReading(file);
+    } catch (...) {
+        forget();
+        throw;
+    }
+    return readFrom(file);
 }
 
 const JsonValue &CachedDocument::readFrom(QIODevice &device) {

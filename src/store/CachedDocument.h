@@ -75,8 +75,8 @@ public:
 
     // For start-up: a missing or blank file is given `emptyDocument` here and now (an unreadable
     // one throws); any other file is read and parsed on a thread of its own, which touches nothing
-    // else. The next read() takes that document, after comparing the file with the bytes it was
-    // parsed from, as ever.
+    // else. The next read() takes that document, after comparing the file with what it was parsed
+    // from, as ever.
     void ensureInBackground(const std::string &emptyDocument);
     // ensureInBackground() waiting for the parse: any failure of it is thrown, and the file left as
     // it is.

@@ -20,8 +20,8 @@ inline std::string_view bytesView(const QByteArray &bytes) {
 
 // A new content for a file, written beside it and flushed to the disk by write(), put in place by
 // commit(). Dropped before commit() it leaves the file as it was, so two files can both be on the
-// disk before either replaces its old one. write() may run on another thread than the rest, while
-// nothing else uses the object. Every failure throws StoreError (CannotWrite).
+// disk before either replaces its old one. write(), append() and finish() may run on another thread
+// than the rest, while nothing else uses the object. Every failure throws StoreError (CannotWrite).
 class StagedFile {
 public:
     explicit StagedFile(const QString &path);
