@@ -189,25 +189,38 @@ void StartupTest::brokenFileOfAClosedWindowIsNotReported() {
 // it was parsed from: another program's change right after start-up is seen, whether it came
 // before or after the parse read the file.
 void StartupTest::firstReadSeesTheFileAsItIsNow_data() {
-    QTest::addColumn<bool>("changed");
-    QTest::newRow("unchanged") << false;
-    QTest::newRow("changed by another program") << true;
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // written once start-up began; empty: not written
+    const QByteArray small(R"({"mark_all": ["a"], "file_all": [], "mark": {"a": []}, "file": {}})");
+    QTest::newRow("unchanged") << small << QByteArray();
+    QTest::newRow("changed by another program")
+        << small
+        << QByteArray(R"({"mark_all": ["b"], "file_all": [], "mark": {"b": []}, "file": {}})");
+    // Compared piece by piece: a change in the last piece counts as much as one in the first.
+    const QByteArray large = R"({"mark_all": [], "file_all": [], "mark": {}, "file": {"a": [)" +
+                             QByteArray(3 << 20, ' ') + R"("x"]}})";
+    QTest::newRow("large, unchanged") << large << QByteArray();
+    QTest::newRow("large, changed near its end")
+        << large << QByteArray(large).replace(large.size() - 5, 1, "y");
 }
 
 void StartupTest::firstReadSeesTheFileAsItIsNow() {
-    QFETCH(bool, changed);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
     TempProgramFolder folder;
-    QByteArray before(R"({"mark_all": ["a"], "file_all": [], "mark": {"a": []}, "file": {}})");
     folder.writeData(before);
     ModalWatcher boxes;
     auto window = Startup::prepare(*static_cast<Application *>(qApp));
-    const QByteArray after(R"({"mark_all": ["b"], "file_all": [], "mark": {"b": []}, "file": {}})");
-    if (changed)
+    if (!after.isEmpty())
         folder.writeData(after);
-    const tagstore::JsonValue &doc = CachedDocument::of(ProgramPaths::json_path())->read();
-    const QByteArray expected = changed ? after : before;
-    QCOMPARE(doc, JsonData::parseFile(ProgramPaths::json_path(), expected));
+    const std::shared_ptr<CachedDocument> doc = CachedDocument::of(ProgramPaths::json_path());
+    const QByteArray expected = after.isEmpty() ? before : after;
+    QCOMPARE(doc->read(), JsonData::parseFile(ProgramPaths::json_path(), expected));
     QCOMPARE(folder.data(), expected);
+    // And every read after the first still sees a change, of the same size too.
+    const QByteArray later = QByteArray(expected).replace("\"file\": {", "\"fild\": {");
+    folder.writeData(later);
+    QCOMPARE(doc->read(), JsonData::parseFile(ProgramPaths::json_path(), later));
     QTest::qWait(20);
     QCOMPARE(boxes.count(), 0);
 }

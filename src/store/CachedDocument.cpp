@@ -56,7 +56,13 @@ void CachedDocument::preload() {
         return;
     loading_ = std::async(std::launch::async, [path = path_] {
         try {
-            return parse(path, JsonData::readBytes(path));
+            // Hashed once parsed, not beside the parse, which would take a core from the toolkit
+            // starting up; by then the main window mostly shows.
+            const QByteArray bytes = JsonData::readBytes(path);
+            Loaded loaded;
+            loaded.doc = JsonData::parseFile(path, bytes);
+            loaded.sum = Fingerprint::of(bytesView(bytes));
+            return loaded;
         } catch (const StoreError &e) {
             Loaded loaded;
             loaded.failure = e;
