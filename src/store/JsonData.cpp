@@ -219,8 +219,8 @@ FileSnapshot::FileSnapshot(const QString &path) : path_(path), held_(path) {
     if (held_.file())
         return;
     copy_ = JsonData::readBytes(path);
-    copyDevice_ = std::make_unique<QBuffer>(&copy_);
-    copyDevice_->open(QIODevice::ReadOnly);
+    copyDevice_.setBuffer(&copy_);
+    copyDevice_.open(QIODevice::ReadOnly);
 }
 
 FileSnapshot::~FileSnapshot() = default;
@@ -228,7 +228,7 @@ FileSnapshot::~FileSnapshot() = default;
 QIODevice &FileSnapshot::device() {
     if (QFile *held = held_.file())
         return *held;
-    return *copyDevice_;
+    return copyDevice_;
 }
 
 QByteArray FileSnapshot::readAll() {
@@ -293,16 +293,16 @@ void StagedFile::append(std::string_view text) {
             fail(file_->errorString());
         rest += written;
         left -= written;
-        written_ += written;
     }
 #if defined(Q_OS_LINUX)
     // A large text goes to the disk while the rest of it is made, so that the flush at the end
     // has little left to wait for. Only a head start: the flush still decides.
     constexpr qint64 kHeadStart = 8 << 20;
-    if (written_ - sentToDisk_ >= kHeadStart) {
-        ::sync_file_range(file_->handle(), sentToDisk_, written_ - sentToDisk_,
+    const qint64 written = file_->pos();
+    if (written - sentToDisk_ >= kHeadStart) {
+        ::sync_file_range(file_->handle(), sentToDisk_, written - sentToDisk_,
                           SYNC_FILE_RANGE_WRITE);
-        sentToDisk_ = written_;
+        sentToDisk_ = written;
     }
 #endif
 }

@@ -41,7 +41,6 @@ private:
 
     QString path_;
     std::unique_ptr<QSaveFile> file_;
-    qint64 written_ = 0;
     qint64 sentToDisk_ = 0; // the bytes before this are on their way to the disk
 };
 
@@ -80,7 +79,7 @@ private:
     QString path_;
     HeldFile held_;
     QByteArray copy_;
-    std::unique_ptr<QBuffer> copyDevice_;
+    QBuffer copyDevice_;
 };
 
 // The two data files, read and written whole. Every failure is thrown as a StoreError with a
