@@ -11,6 +11,7 @@
 
 #include <QtTest>
 #include <cstring>
+#include <optional>
 
 using namespace tagstore;
 
@@ -40,6 +41,7 @@ private slots:
     void roundTripsByteForByte_data();
     void roundTripsByteForByte();
     void loneSurrogatesAreHeldAsUnits();
+    void sharedStringsLiveAsLongAsTheirLastValue();
     void duplicateKeys_data();
     void duplicateKeys();
     void nestingLimit();
@@ -275,6 +277,31 @@ void StoreTextTest::loneSurrogatesAreHeldAsUnits() {
     QCOMPARE(a[1].string(), QStringLiteral("a") + QChar(0xDC00));
     QCOMPARE(a[2].string(), QString::fromUcs4(U"\U0001F600"));
     QVERIFY(a[0] != a[1]);
+}
+
+// Equal strings of one parse are one shared string: every value holding it, in the document or
+// taken out of it, keeps it for itself, and a change to one value leaves the others as they were.
+void StoreTextTest::sharedStringsLiveAsLongAsTheirLastValue() {
+    // The first "a" is dropped while the parse runs, and with it some of the uses of "x".
+    const QByteArray text =
+        R"({"a": ["x", "x", "y"], "b": ["x", "\u0078", 1, ["x"], {"k": "x"}], "a": ["y", "x"]})";
+    std::optional<JsonValue> doc = parseJson(view(text));
+    JsonValue kept = doc->object().value(QStringLiteral("b"))->array()[1];
+    jsonq::JsonArray list = doc->object().value(QStringLiteral("a"))->array();
+    list.erase(list.begin() + 1);
+    list.push_back(JsonValue(QStringLiteral("z")));
+    QCOMPARE(write(*doc),
+             QByteArray(R"({"a": ["y", "x"], "b": ["x", "x", 1, ["x"], {"k": "x"}]})"));
+    JsonValue copy = *doc;
+    doc.reset();
+    QCOMPARE(kept.string(), QStringLiteral("x"));
+    QCOMPARE(write(JsonValue(list)), QByteArray(R"(["y", "z"])"));
+    QCOMPARE(write(copy),
+             QByteArray(R"({"a": ["y", "x"], "b": ["x", "x", 1, ["x"], {"k": "x"}]})"));
+    copy.object().value(QStringLiteral("b"))->array()[0] = JsonValue::number(QStringLiteral("7"));
+    QCOMPARE(write(copy), QByteArray(R"({"a": ["y", "x"], "b": [7, "x", 1, ["x"], {"k": "x"}]})"));
+    QVERIFY(kept == JsonValue(QStringLiteral("x")));
+    QVERIFY(kept != JsonValue::number(QStringLiteral("7")));
 }
 
 void StoreTextTest::duplicateKeys_data() {

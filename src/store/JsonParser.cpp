@@ -46,23 +46,34 @@ enum class Role { Key, Element, Value };
 // every tag it has, so a store of 100 000 names would otherwise hold half a million. The keys of
 // `file` come in the order of `file_all`, so the string after the last one found is tried first.
 class StringTable {
+public:
     struct Entry {
         const unsigned char *raw;
         std::size_t length;
         std::uint64_t hash;
         QString value;
+        SharedText *shared; // the value as array elements hold it, once one does; one use is ours
     };
 
-public:
-    // The string held for these bytes, made by `decode` when none is found.
+    StringTable() = default;
+    StringTable(const StringTable &) = delete;
+    StringTable &operator=(const StringTable &) = delete;
+    ~StringTable() {
+        for (Entry &e : entries_)
+            if (e.shared && --e.shared->users == 0)
+                delete e.shared;
+    }
+
+    // The string held for these bytes, made by `decode` when none is found. The entry lasts until
+    // the next call.
     template <typename Decode>
-    QString intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
+    Entry &intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
         std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
         const std::size_t next = cursor + 1;
         if (next < entries_.size() && entries_[next].length == length &&
             std::memcmp(entries_[next].raw, raw, length) == 0) {
             cursor = next;
-            return entries_[next].value;
+            return entries_[next];
         }
         const std::uint64_t hash = hashBytes(raw, length);
         std::size_t mask = slots_.size() - 1;
@@ -72,15 +83,15 @@ public:
             // The hash is checked first, so a new string mostly reads no other bytes.
             if (e.hash == hash && e.length == length && std::memcmp(e.raw, raw, length) == 0) {
                 cursor = slots_[slot] - 1;
-                return e.value;
+                return entries_[cursor];
             }
         }
-        entries_.push_back(Entry{raw, length, hash, decode()});
+        entries_.push_back(Entry{raw, length, hash, decode(), nullptr});
         cursor = entries_.size() - 1;
         slots_[slot] = static_cast<std::uint32_t>(entries_.size());
         if (entries_.size() * 2 > slots_.size())
             grow();
-        return entries_.back().value;
+        return entries_.back();
     }
 
 private:
@@ -200,7 +211,7 @@ private:
         case '[':
             return parseArray();
         case '"':
-            return JsonValue(parseString(role));
+            return parseStringValue(role);
         case 't':
             return literal("true", 4, JsonValue::boolean(true));
         case 'f':
@@ -261,7 +272,7 @@ private:
             for (;;) {
                 if (p_ == end_ || *p_ != '"')
                     failUnexpected();
-                QString key = parseString(Role::Key);
+                QString key = parseKey();
                 skipSpace();
                 if (p_ == end_ || *p_ != ':')
                     failUnexpected();
@@ -289,8 +300,14 @@ private:
         return JsonValue(JsonObject(std::move(members)));
     }
 
-    // At the opening quotation mark.
-    QString parseString(Role role) {
+    struct Scanned {
+        const unsigned char *start;
+        std::size_t length;
+        bool plain; // ASCII without escapes
+    };
+
+    // At the opening quotation mark: the string's bytes, the quotation marks passed.
+    Scanned scanString() {
         const unsigned char *start = ++p_;
         std::uint64_t seen = 0; // every byte of the string OR-ed together, for its top bit
         bool escaped = false;
@@ -304,17 +321,32 @@ private:
                 break;
             seen |= *p_++;
         }
-        const bool plain = !escaped && (seen & kHighBits) == 0; // ASCII without escapes
         const std::size_t length = std::size_t(p_ - start);
         ++p_;
-        const auto make = [&] {
-            return plain ? QString::fromLatin1(reinterpret_cast<const char *>(start),
-                                               static_cast<int>(length))
-                         : decode(start, start + length);
-        };
+        return Scanned{start, length, !escaped && (seen & kHighBits) == 0};
+    }
+
+    QString make(const Scanned &s) {
+        return s.plain ? QString::fromLatin1(reinterpret_cast<const char *>(s.start),
+                                             static_cast<int>(s.length))
+                       : decode(s.start, s.start + s.length);
+    }
+
+    QString parseKey() {
+        const Scanned s = scanString();
+        return strings_.intern(s.start, s.length, Role::Key, [&] { return make(s); }).value;
+    }
+
+    // A member's string value (a path) is not looked for; an element shares what it finds.
+    JsonValue parseStringValue(Role role) {
+        const Scanned s = scanString();
         if (role == Role::Value)
-            return make();
-        return strings_.intern(start, length, role, make);
+            return JsonValue(make(s));
+        StringTable::Entry &e =
+            strings_.intern(s.start, s.length, Role::Element, [&] { return make(s); });
+        if (!e.shared)
+            e.shared = new SharedText{e.value, 1};
+        return JsonValue::sharing(e.shared);
     }
 
     // The units of a string's bytes (between its quotation marks), escapes resolved. The bytes

@@ -9,26 +9,22 @@
 
 namespace jsonq {
 
-JsonValue::JsonValue(JsonObject object) : kind_(Kind::Object) {
-    obj_ = new JsonObject(std::move(object));
-}
+JsonValue::JsonValue(JsonObject object)
+    : word_(tagged(new JsonObject(std::move(object)), kObject)) {}
 
-JsonValue::JsonValue(const JsonValue &other) : kind_(other.kind_) {
-    switch (kind_) {
-    case Kind::Number:
-    case Kind::String:
-        new (&str_) QString(other.str_);
+JsonValue::JsonValue(const JsonValue &other) : word_(other.word_) {
+    switch (word_ & kTagBits) {
+    case kNumber:
+    case kString:
+        ++text()->users;
         break;
-    case Kind::Array:
+    case kArray:
         new (&arr_) JsonArray(other.arr_);
         break;
-    case Kind::Object:
-        obj_ = new JsonObject(*other.obj_);
+    case kObject:
+        word_ = tagged(new JsonObject(other.object()), kObject);
         break;
-    case Kind::Bool:
-        bool_ = other.bool_;
-        break;
-    case Kind::Null:
+    default: // null and the booleans are their bits
         break;
     }
 }
@@ -44,52 +40,54 @@ JsonValue &JsonValue::operator=(const JsonValue &other) {
 JsonValue &JsonValue::operator=(JsonValue &&other) noexcept {
     if (this != &other) {
         // `other` may live inside this value: take it out before the old value goes.
-        JsonValue taken(std::move(other));
+        const std::uintptr_t taken = other.word_;
+        other.word_ = kNull;
         clear();
-        relocate(taken);
+        word_ = taken;
     }
     return *this;
 }
 
 void JsonValue::clear() noexcept {
-    switch (kind_) {
-    case Kind::Number:
-    case Kind::String:
-        str_.~QString();
+    switch (word_ & kTagBits) {
+    case kNumber:
+    case kString:
+        if (--text()->users == 0)
+            delete text();
         break;
-    case Kind::Array:
+    case kArray:
         arr_.~JsonArray();
         break;
-    case Kind::Object:
-        delete obj_;
+    case kObject:
+        delete &object();
         break;
-    case Kind::Null:
-    case Kind::Bool:
+    default:
         break;
     }
-    kind_ = Kind::Null;
+    word_ = kNull;
 }
 
 bool operator==(const JsonValue &a, const JsonValue &b) {
-    if (a.kind_ != b.kind_)
-        return false;
-    switch (a.kind_) {
-    case Kind::Null:
+    if (a.word_ == b.word_) // the same null, boolean, shared string, block or object
         return true;
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case Kind::Null:
     case Kind::Bool:
-        return a.bool_ == b.bool_;
+        return false; // their bits differ
     case Kind::Number:
     case Kind::String:
-        return a.str_ == b.str_;
+        return a.text()->text == b.text()->text;
     case Kind::Array:
         return a.arr_ == b.arr_;
     case Kind::Object:
-        return *a.obj_ == *b.obj_;
+        return a.object() == b.object();
     }
     return false;
 }
 
-// Arrays: the elements are moved as bytes (see JsonValue::relocate), so a block grows with
+// Arrays: an element is one word that stays valid wherever it is stored, so a block grows with
 // realloc.
 
 namespace {
@@ -160,7 +158,7 @@ JsonArray &JsonArray::operator=(const JsonArray &other) {
 JsonArray &JsonArray::operator=(JsonArray &&other) noexcept {
     if (this != &other) {
         Block *taken = other.block_; // `other` may live inside this array
-        other.block_ = nullptr;
+        other.block_ = emptyBlock();
         this->~JsonArray();
         block_ = taken;
     }
@@ -168,8 +166,6 @@ JsonArray &JsonArray::operator=(JsonArray &&other) noexcept {
 }
 
 JsonArray::~JsonArray() {
-    if (!block_)
-        return;
     JsonValue *p = items();
     for (std::uint32_t i = 0; i < block_->size; ++i)
         p[i].~JsonValue();
@@ -177,11 +173,13 @@ JsonArray::~JsonArray() {
 }
 
 void JsonArray::release() noexcept {
+    if (block_ == emptyBlock())
+        return;
     if (block_->capacity & kInArena)
         BlockArena::release(block_);
     else
         std::free(block_);
-    block_ = nullptr;
+    block_ = emptyBlock();
 }
 
 JsonArray JsonArray::takeFrom(JsonValue *first, std::size_t count, BlockArena &arena) {
@@ -203,13 +201,15 @@ JsonArray JsonArray::takeFrom(JsonValue *first, std::size_t count, BlockArena &a
 }
 
 void JsonArray::reserve(std::size_t n) {
-    const std::uint32_t capacity = block_ ? block_->capacity & ~kInArena : 0;
+    const std::uint32_t capacity = block_->capacity & ~kInArena;
     if (n <= capacity)
         return;
     if (n >= kInArena)
         throw std::bad_alloc();
-    const std::uint32_t size = block_ ? block_->size : 0;
-    if (block_ && (block_->capacity & kInArena)) {
+    const std::uint32_t size = block_->size;
+    if (block_ == emptyBlock()) {
+        block_ = static_cast<Block *>(allocateBlock(nullptr, n));
+    } else if (block_->capacity & kInArena) {
         // An arena's block cannot grow in place: the elements move to a block of their own.
         Block *own = static_cast<Block *>(allocateBlock(nullptr, n));
         std::memcpy(static_cast<void *>(own + 1), block_ + 1, size * sizeof(JsonValue));
@@ -224,7 +224,7 @@ void JsonArray::reserve(std::size_t n) {
 
 JsonValue *JsonArray::appendSlot() {
     const std::size_t n = size();
-    if (!block_ || n == (block_->capacity & ~kInArena))
+    if (n == (block_->capacity & ~kInArena))
         reserve(n < 4 ? 4 : n * 2);
     return items() + n;
 }

@@ -5,8 +5,8 @@
 // place, deleting takes a member out of the order).
 //
 // Strings are held as UTF-16 (QString), so a lone surrogate escape is held exactly, and equal
-// strings of one parse share one buffer. A number keeps the text it was read as, so it is written
-// back unchanged whatever its size or precision.
+// strings of one parse are one shared string. A number keeps the text it was read as, so it is
+// written back unchanged whatever its size or precision.
 
 #include <QString>
 #include <cstdint>
@@ -24,7 +24,16 @@ class JsonObject;
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
-// An array: one block holding its length and its elements, none at all while it is empty.
+// A string held once for every value that has it: a name met a hundred thousand times in a parse
+// is one of these, and each value holding it one word. The count of users is not atomic: a
+// document and what is taken out of it stay in one thread at a time.
+struct alignas(8) SharedText {
+    QString text;
+    std::uint32_t users;
+};
+
+// An array: one block holding its length and its elements; an empty array points at a shared
+// empty block, so an array is never a null pointer (a value tells an array by that).
 class JsonArray {
 public:
     using iterator = JsonValue *;
@@ -33,7 +42,7 @@ public:
     JsonArray() noexcept = default;
     JsonArray(std::initializer_list<JsonValue> items);
     JsonArray(const JsonArray &other);
-    JsonArray(JsonArray &&other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    JsonArray(JsonArray &&other) noexcept : block_(other.block_) { other.block_ = emptyBlock(); }
     JsonArray &operator=(const JsonArray &other);
     JsonArray &operator=(JsonArray &&other) noexcept;
     ~JsonArray();
@@ -41,7 +50,7 @@ public:
     // An array of the `count` values at `first`, moved out of them; its block comes from `arena`.
     static JsonArray takeFrom(JsonValue *first, std::size_t count, BlockArena &arena);
 
-    std::size_t size() const { return block_ ? block_->size : 0; }
+    std::size_t size() const { return block_->size; }
     bool empty() const { return size() == 0; }
     void reserve(std::size_t n);
     iterator begin() { return items(); }
@@ -62,77 +71,83 @@ private:
         std::uint32_t size;
         std::uint32_t capacity;
     };
-    JsonValue *items() const {
-        return block_ ? reinterpret_cast<JsonValue *>(block_ + 1) : nullptr;
-    }
+    static Block *emptyBlock() { return &empty_; }
+    JsonValue *items() const { return reinterpret_cast<JsonValue *>(block_ + 1); }
     JsonValue *appendSlot(); // room for one more element, not yet constructed
     void release() noexcept; // frees the block, its elements already gone
 
-    Block *block_ = nullptr;
+    static inline Block empty_ = {0, 0}; // never written: its capacity is 0
+    Block *block_ = emptyBlock();
 };
 
+// One word: a pointer whose lowest three bits tell the kind (an array's are 0, its block being
+// aligned), or, for null and the booleans, the bits alone.
 class JsonValue {
 public:
-    JsonValue() noexcept : kind_(Kind::Null), obj_(nullptr) {}
-    JsonValue(std::nullptr_t) noexcept : kind_(Kind::Null), obj_(nullptr) {}
-    JsonValue(const QString &s) : kind_(Kind::String) { new (&str_) QString(s); }
-    JsonValue(QString &&s) noexcept : kind_(Kind::String) { new (&str_) QString(std::move(s)); }
+    JsonValue() noexcept : word_(kNull) {}
+    JsonValue(std::nullptr_t) noexcept : word_(kNull) {}
+    JsonValue(const QString &s) : word_(tagged(new SharedText{s, 1}, kString)) {}
+    JsonValue(QString &&s) : word_(tagged(new SharedText{std::move(s), 1}, kString)) {}
     JsonValue(const char *utf8) : JsonValue(QString::fromUtf8(utf8)) {}
-    JsonValue(JsonArray array) noexcept : kind_(Kind::Array) {
-        new (&arr_) JsonArray(std::move(array));
-    }
+    JsonValue(JsonArray array) noexcept { new (&arr_) JsonArray(std::move(array)); }
     JsonValue(JsonObject object);
     JsonValue(const JsonValue &other);
-    JsonValue(JsonValue &&other) noexcept { relocate(other); }
+    JsonValue(JsonValue &&other) noexcept : word_(other.word_) { other.word_ = kNull; }
     JsonValue &operator=(const JsonValue &other);
     JsonValue &operator=(JsonValue &&other) noexcept;
     ~JsonValue() {
-        if (kind_ > Kind::Bool) // most values a parse destroys are the null of a move
+        if ((kOwnsMemory >> (word_ & kTagBits)) & 1) // most values a parse destroys are moved-from
             clear();
     }
 
     static JsonValue boolean(bool b) noexcept;
     // `text` must be a number in JSON's grammar; it is written back exactly.
     static JsonValue number(QString text);
+    // A string value holding `text`, which it shares with its other users.
+    static JsonValue sharing(SharedText *text) noexcept;
 
-    Kind kind() const { return kind_; }
-    bool isNull() const { return kind_ == Kind::Null; }
-    bool isBool() const { return kind_ == Kind::Bool; }
-    bool isNumber() const { return kind_ == Kind::Number; }
-    bool isString() const { return kind_ == Kind::String; }
-    bool isArray() const { return kind_ == Kind::Array; }
-    bool isObject() const { return kind_ == Kind::Object; }
+    Kind kind() const { return kKinds[word_ & kTagBits]; }
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isBool() const { return kind() == Kind::Bool; }
+    bool isNumber() const { return kind() == Kind::Number; }
+    bool isString() const { return kind() == Kind::String; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isObject() const { return kind() == Kind::Object; }
 
     // Each of these requires the matching kind.
-    bool toBool() const { return bool_; }
-    const QString &numberText() const { return str_; }
-    const QString &string() const { return str_; }
+    bool toBool() const { return (word_ >> 3) != 0; }
+    const QString &numberText() const { return text()->text; }
+    const QString &string() const { return text()->text; }
     JsonArray &array() { return arr_; }
     const JsonArray &array() const { return arr_; }
-    JsonObject &object() { return *obj_; }
-    const JsonObject &object() const { return *obj_; }
+    JsonObject &object() { return *reinterpret_cast<JsonObject *>(word_ & ~kTagBits); }
+    const JsonObject &object() const {
+        return *reinterpret_cast<const JsonObject *>(word_ & ~kTagBits);
+    }
 
     friend bool operator==(const JsonValue &a, const JsonValue &b);
     friend bool operator!=(const JsonValue &a, const JsonValue &b) { return !(a == b); }
 
 private:
-    void clear() noexcept;
-    // Takes over what `other` holds, which becomes null. Every alternative is a pointer (Qt 6: a
-    // string's pointers and size) that stays valid wherever it is stored, so this copies bytes and
-    // nothing else.
-    void relocate(JsonValue &other) noexcept {
-        kind_ = other.kind_;
-        std::memcpy(static_cast<void *>(&bytes_), &other.bytes_, sizeof bytes_);
-        other.kind_ = Kind::Null;
-    }
+    static constexpr std::uintptr_t kTagBits = 7;
+    static constexpr std::uintptr_t kArray = 0, kBool = 1, kNumber = 2, kString = 3, kObject = 4,
+                                    kNull = 5;
+    static constexpr Kind kKinds[8] = {Kind::Array,  Kind::Bool, Kind::Number, Kind::String,
+                                       Kind::Object, Kind::Null, Kind::Null,   Kind::Null};
+    // The tags whose values hold memory: arrays, numbers, strings and objects.
+    static constexpr unsigned kOwnsMemory =
+        1u << kArray | 1u << kNumber | 1u << kString | 1u << kObject;
 
-    Kind kind_;
+    template <typename T> static std::uintptr_t tagged(T *p, std::uintptr_t tag) {
+        return reinterpret_cast<std::uintptr_t>(p) | tag;
+    }
+    SharedText *text() const { return reinterpret_cast<SharedText *>(word_ & ~kTagBits); }
+    void clear() noexcept;
+
+    // An array's block pointer is the word itself, so array() is the word seen as an array.
     union {
-        bool bool_;
-        QString str_; // a string, or the text of a number
+        std::uintptr_t word_;
         JsonArray arr_;
-        JsonObject *obj_;
-        unsigned char bytes_[sizeof(QString)];
     };
 };
 
@@ -149,8 +164,9 @@ inline const JsonValue &JsonArray::operator[](std::size_t i) const {
     return items()[i];
 }
 
-static_assert(sizeof(JsonValue) == sizeof(void *) + sizeof(QString),
-              "a value is a kind and one string's worth of bytes");
+static_assert(sizeof(JsonValue) == sizeof(void *), "a value is one word");
+static_assert(sizeof(JsonArray) == sizeof(void *), "an array is its block pointer");
+static_assert(alignof(SharedText) >= 8, "a pointer to text leaves three bits for the kind");
 
 template <typename... Args> JsonValue &JsonArray::emplace_back(Args &&...args) {
     JsonValue *slot = appendSlot();
@@ -187,7 +203,7 @@ struct JsonMember {
 
 // An ordered map. Lookups in a large object go through a hash index built when first needed and
 // kept up to date by insertions; removing a member drops it until the next lookup.
-class JsonObject {
+class alignas(8) JsonObject {
 public:
     using iterator = std::vector<JsonMember>::iterator;
     using const_iterator = std::vector<JsonMember>::const_iterator;
@@ -244,14 +260,20 @@ inline bool operator==(const JsonMember &a, const JsonMember &b) {
 
 inline JsonValue JsonValue::boolean(bool b) noexcept {
     JsonValue v;
-    v.kind_ = Kind::Bool;
-    v.bool_ = b;
+    v.word_ = kBool | std::uintptr_t(b) << 3;
     return v;
 }
 
 inline JsonValue JsonValue::number(QString text) {
-    JsonValue v(std::move(text));
-    v.kind_ = Kind::Number;
+    JsonValue v;
+    v.word_ = tagged(new SharedText{std::move(text), 1}, kNumber);
+    return v;
+}
+
+inline JsonValue JsonValue::sharing(SharedText *text) noexcept {
+    ++text->users;
+    JsonValue v;
+    v.word_ = tagged(text, kString);
     return v;
 }
 
