@@ -27,6 +27,16 @@ void acceptWithinItsLoop(QPointer<QMessageBox> box, int outer) {
 
 AutoAnswer::AutoAnswer() {
     qApp->installEventFilter(this);
+    // Now and then the answer above is taken in a loop that is not the box's own, and the box
+    // would wait for ever: whatever box is still up after a while is answered from its loop.
+    auto *stray = new QTimer(this);
+    stray->setInterval(50);
+    connect(stray, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            if (box->isVisible())
+                box->accept();
+    });
+    stray->start();
 }
 
 AutoAnswer::~AutoAnswer() {
