@@ -9,8 +9,8 @@
 // written back unchanged whatever its size or precision.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -86,8 +86,8 @@ class JsonValue {
 public:
     JsonValue() noexcept : word_(kNull) {}
     JsonValue(std::nullptr_t) noexcept : word_(kNull) {}
-    JsonValue(const QString &s) : word_(tagged(new SharedText{s, 1}, kString)) {}
-    JsonValue(QString &&s) : word_(tagged(new SharedText{std::move(s), 1}, kString)) {}
+    JsonValue(const QString &s) : word_(held(s, kString)) {}
+    JsonValue(QString &&s) : word_(held(std::move(s), kString)) {}
     JsonValue(const char *utf8) : JsonValue(QString::fromUtf8(utf8)) {}
     JsonValue(JsonArray array) noexcept { new (&arr_) JsonArray(std::move(array)); }
     JsonValue(JsonObject object);
@@ -140,6 +140,10 @@ private:
 
     template <typename T> static std::uintptr_t tagged(T *p, std::uintptr_t tag) {
         return reinterpret_cast<std::uintptr_t>(p) | tag;
+    }
+    // A new shared string of one user, holding `text`.
+    static std::uintptr_t held(QString text, std::uintptr_t tag) {
+        return tagged(new SharedText{std::move(text), 1}, tag);
     }
     SharedText *text() const { return reinterpret_cast<SharedText *>(word_ & ~kTagBits); }
     void clear() noexcept;
@@ -266,7 +270,7 @@ inline JsonValue JsonValue::boolean(bool b) noexcept {
 
 inline JsonValue JsonValue::number(QString text) {
     JsonValue v;
-    v.word_ = tagged(new SharedText{std::move(text), 1}, kNumber);
+    v.word_ = held(std::move(text), kNumber);
     return v;
 }
 
