@@ -17,26 +17,77 @@
 #include "select_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace tagstore;
 
 namespace {
 
-void report(const char *after) {
+// Samples the heap in use every half millisecond, so that each step can tell the most its
+// allocations held at once, not only what they leave behind.
+class HeapWatch {
+public:
+    HeapWatch() {
+        if (heapInUseMiB() < 0)
+            return;
+        thread_ = std::thread([this] {
+            while (!stop_.load()) {
+                const double now = heapInUseMiB();
+                double seen = peak_.load();
+                while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+    ~HeapWatch() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // The most held since the last call, -1 where the allocator does not tell.
+    double takePeak() { return thread_.joinable() ? peak_.exchange(heapInUseMiB()) : -1; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0};
+    std::thread thread_;
+};
+
+void report(HeapWatch &watch, const char *after) {
     const double inUse = heapInUseMiB();
+    const double stepPeak = watch.takePeak();
     if (inUse >= 0)
-        std::printf("%-34s %8.1f MiB  (in use now %6.1f MiB)\n", after, peakMemoryMiB(), inUse);
+        std::printf("%-34s %8.1f MiB  (heap: in use now %6.1f MiB, at most %6.1f MiB)\n", after,
+                    peakMemoryMiB(), inUse, stepPeak);
     else
         std::printf("%-34s %8.1f MiB\n", after, peakMemoryMiB());
     std::fflush(stdout);
+}
+
+// What the resident memory is made of now, where the system tells: the program's own memory, and
+// the pages of files it maps (the toolkit's libraries, the fonts), which no store changes.
+void reportResidentParts() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:") || line.startsWith("RssFile:"))
+            std::printf("resident now, %-25s %8.1f MiB\n",
+                        line.startsWith("RssAnon:") ? "its own memory:" : "mapped files:",
+                        line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0);
 }
 
 int measure(int argc, char **argv, const QString &folder, const QString &listed, int files) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     ProgramPaths::set(folder);
+    HeapWatch watch;
     Startup::beforeApplication();
     Application app(argc, argv);
     AutoAnswer answer;
@@ -44,29 +95,29 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
     const auto main = Startup::prepare(app);
     main->show();
     QApplication::processEvents();
-    report("started");
+    report(watch, "started");
     {
         add_window tags;
         tags.show();
         QApplication::processEvents();
-        report("tag list dialog opened");
+        report(watch, "tag list dialog opened");
         tags.pushButton_4->click();
-        report("tag list saved");
+        report(watch, "tag list saved");
     }
     {
         search_window search;
         search.show();
         QApplication::processEvents();
-        report("search window opened (file names)");
+        report(watch, "search window opened (file names)");
         search.list1_clicked(search.listWidget->item(files / 2));
-        report("file name clicked");
+        report(watch, "file name clicked");
         search.pushButton_2->click();
         search.listWidget->item(0)->setSelected(true);
         search.list1_clicked(search.listWidget->item(0));
         search.list1_clicked(search.listWidget->item(1));
         search.start_search();
         QApplication::processEvents();
-        report("tag search of 2 tags");
+        report(watch, "tag search of 2 tags");
     }
     {
         edit_window folderWindow;
@@ -74,16 +125,17 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
         folderWindow.show();
         folderWindow.set_tab();
         QApplication::processEvents();
-        report("folder window rebuilt");
+        report(watch, "folder window rebuilt");
         folderWindow.label_8 = QStringLiteral("新文件.txt"); // as if clicked
         folderWindow.pushButton_2->click();
         auto *editor = static_cast<edit_file_window *>(folderWindow.form.get());
         editor->tab1_double_clicked(editor->tableWidget->model()->index(0, 0));
         editor->pushButton_2->click();
-        report("editor OK");
+        report(watch, "editor OK");
         folderWindow.pushButton_3->click();
-        report("published");
+        report(watch, "published");
     }
+    reportResidentParts();
     return 0;
 }
 

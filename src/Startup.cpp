@@ -88,6 +88,8 @@ void Startup::reportWhenParsed(select_window *window,
         });
         if (!parsing.empty())
             reportWhenParsed(window, std::move(parsing));
+        else
+            tagstore::largePagesNoLonger();
     });
 }
 

@@ -55,18 +55,29 @@ void edit_window::set_tab() {
 }
 
 void edit_window::rebuildTable() {
-    const std::optional<QStringList> names = tagstore::listDirectory(label_2->text());
+    // The folder is split as it is read: of a large folder only the split is ever held. The tag
+    // document is read once the folder turns out to hold an entry.
+    std::optional<tagstore::FolderSplitter> splitter;
+    bool unreadable = false;
+    const std::optional<qsizetype> listed =
+        tagstore::forEachEntry(label_2->text(), [&](QString name) {
+            if (!splitter && !unreadable) {
+                try {
+                    splitter.emplace(tags_->read());
+                } catch (const StoreError &) {
+                    unreadable = true; // the rows stay empty: a rebuild reports nothing
+                }
+            }
+            if (splitter)
+                splitter->add(std::move(name));
+        });
     tagstore::FolderSplit split;
-    try {
-        if (names)
-            split = tagstore::splitListing(tags_->read(), *names);
-    } catch (const StoreError &) {
-        // The rows stay empty: a rebuild reports nothing.
-    }
+    if (listed && splitter)
+        split = splitter->finish();
     tableWidget->setHorizontalHeaderLabels(headerLabels());
     // An unlistable folder keeps the row count, with every cell emptied.
-    TableCells::showColumns(tableWidget, {split.tagged, split.untagged},
-                            names ? static_cast<int>(names->size()) : tableWidget->rowCount());
+    TableCells::showColumns(tableWidget, {std::move(split.tagged), std::move(split.untagged)},
+                            listed ? static_cast<int>(*listed) : tableWidget->rowCount());
 }
 
 void edit_window::click(const QModelIndex &index) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <mutex>
 
 using namespace tagstore;
 
@@ -16,6 +17,14 @@ namespace {
 QHash<QString, std::shared_ptr<CachedDocument>> &sharedDocuments() {
     static QHash<QString, std::shared_ptr<CachedDocument>> documents;
     return documents;
+}
+
+// Background reads take turns. Two at once held both texts and both parsers' tables at the same
+// time, a fifth more memory at the peak, and shared the core the toolkit leaves; the tag file is
+// asked for before the toolkit starts, so it mostly goes first, with that core to itself.
+std::mutex &backgroundTurn() {
+    static std::mutex turn;
+    return turn;
 }
 } // namespace
 
@@ -56,6 +65,7 @@ void CachedDocument::preload() {
         return;
     loading_ = std::async(std::launch::async, [path = path_] {
         try {
+            const std::lock_guard<std::mutex> turn(backgroundTurn());
             // Hashed once parsed, not beside the parse, which would take a core from the toolkit
             // starting up; by then the main window mostly shows.
             const QByteArray bytes = JsonData::readBytes(path);

@@ -83,6 +83,7 @@ public:
     void ensure(const std::string &emptyDocument);
     // Starts reading and parsing the file on a thread of its own, unless that runs already; for
     // the program's very start, before the toolkit is up. ensureInBackground() goes on with it.
+    // One background read runs at a time; the others wait their turn.
     void preload();
     // Whether no background read is running.
     bool backgroundReadFinished() const;

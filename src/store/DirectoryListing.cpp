@@ -14,36 +14,55 @@
 namespace tagstore {
 
 // Only names are read (no entry is examined), so a folder of 100 000 entries lists quickly.
-std::optional<QStringList> listDirectory(const QString &folder) {
+std::optional<qsizetype> forEachEntry(const QString &folder,
+                                      const std::function<void(QString)> &take) {
     if (folder.isEmpty())
         return std::nullopt;
-    QStringList names;
+    qsizetype count = 0;
 #ifdef Q_OS_WIN
     namespace fs = std::filesystem;
     std::error_code error;
     fs::directory_iterator it(fs::path(folder.toStdWString()), error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error))
-        names.append(QString::fromStdWString(it->path().filename().native()));
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        take(QString::fromStdWString(it->path().filename().native()));
+        ++count;
+    }
     if (error)
         return std::nullopt;
 #else
     DIR *dir = opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return std::nullopt;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = readdir(dir);
-        if (!entry)
-            break;
-        const char *name = entry->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-            names.append(QFile::decodeName(name));
+    bool complete = true;
+    try {
+        for (;;) {
+            errno = 0;
+            const dirent *entry = readdir(dir);
+            if (!entry) {
+                complete = errno == 0;
+                break;
+            }
+            const char *name = entry->d_name;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+                take(QFile::decodeName(name));
+                ++count;
+            }
+        }
+    } catch (...) {
+        closedir(dir);
+        throw;
     }
-    const bool complete = errno == 0;
     closedir(dir);
     if (!complete)
         return std::nullopt;
 #endif
+    return count;
+}
+
+std::optional<QStringList> listDirectory(const QString &folder) {
+    QStringList names;
+    if (!forEachEntry(folder, [&names](QString name) { names.append(std::move(name)); }))
+        return std::nullopt;
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tagstore {
@@ -12,5 +13,11 @@ namespace tagstore {
 // holds in no valid encoding comes back with replacement characters (Linux) or with its broken
 // UTF-16 as it is (Windows); either way it never equals a stored name it does not spell.
 std::optional<QStringList> listDirectory(const QString &folder);
+
+// The same entries, each handed to `take` as it is read, so that a caller keeping only some of a
+// large folder never holds all of its names: how many there were, or nothing as above (the
+// entries read before a failure have been handed over).
+std::optional<qsizetype> forEachEntry(const QString &folder,
+                                      const std::function<void(QString)> &take);
 
 } // namespace tagstore

@@ -6,28 +6,35 @@
 
 namespace tagstore {
 
-FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
-    const jsonq::JsonObject &files =
-        jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"));
+FolderSplitter::FolderSplitter(const JsonValue &doc)
+    : files_(jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"))) {}
 
+void FolderSplitter::add(QString name) {
     // One lookup per listed name, and the members of an object lie in key order, so a found
     // member's position is its place among the keys: the cost follows the folder, not the store.
-    std::vector<std::pair<std::size_t, const QString *>> found; // position of the key, its name
-    FolderSplit split;
-    for (const QString &name : listing) {
-        const auto it = files.find(name);
-        if (it != files.end())
-            found.emplace_back(static_cast<std::size_t>(it - files.begin()), &name);
-        else
-            split.untagged.append(name);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    split.tagged.reserve(static_cast<int>(found.size()));
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (i == 0 || found[i].first != found[i - 1].first) // a name listed twice shows once
-            split.tagged.append(*found[i].second);
-    return split;
+    const auto it = files_.find(name);
+    if (it != files_.end())
+        found_.push_back(static_cast<std::size_t>(it - files_.begin()));
+    else
+        split_.untagged.append(std::move(name));
+}
+
+FolderSplit FolderSplitter::finish() {
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end()); // listed twice: once
+    // The document's own key, equal to the listed name.
+    split_.tagged.reserve(static_cast<qsizetype>(found_.size()));
+    for (const std::size_t at : found_)
+        split_.tagged.append(files_.begin()[static_cast<std::ptrdiff_t>(at)].key);
+    found_ = {};
+    return std::move(split_);
+}
+
+FolderSplit splitListing(const JsonValue &doc, const QStringList &listing) {
+    FolderSplitter splitter(doc);
+    for (const QString &name : listing)
+        splitter.add(name);
+    return splitter.finish();
 }
 
 } // namespace tagstore

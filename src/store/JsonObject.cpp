@@ -38,6 +38,13 @@ std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
     return h ^ (h >> 31);
 }
 
+std::size_t grownCapacity(std::size_t size) {
+    constexpr std::size_t kLarge = 4096;
+    if (size < 4)
+        return 4;
+    return size < kLarge ? size * 2 : size + size / 8;
+}
+
 std::uint64_t hashUnits(const QChar *units, std::size_t count) {
     return hashBytes(reinterpret_cast<const unsigned char *>(units), count * sizeof(QChar));
 }
@@ -166,6 +173,8 @@ JsonValue &JsonObject::insert_or_assign(const QString &key, JsonValue value) {
         members_[at].value = std::move(value);
         return members_[at].value;
     }
+    if (members_.size() == members_.capacity())
+        members_.reserve(grownCapacity(members_.size()));
     members_.push_back(JsonMember{key, std::move(value)});
     if (!index_.empty()) {
         if (members_.size() * 4 > index_.size() * 3)

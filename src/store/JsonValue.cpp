@@ -226,7 +226,7 @@ void JsonArray::reserve(std::size_t n) {
 JsonValue *JsonArray::appendSlot() {
     const std::size_t n = size();
     if (n == (block_->capacity & ~kInArena))
-        reserve(n < 4 ? 4 : n * 2);
+        reserve(grownCapacity(n));
     return items() + n;
 }
 

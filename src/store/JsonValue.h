@@ -286,6 +286,11 @@ std::uint64_t hashUnits(const QChar *units, std::size_t count);
 // The same hash over raw bytes (the parser's text, before it is a string).
 std::uint64_t hashBytes(const unsigned char *p, std::size_t n);
 
+// The room for the next element of a full array or object of `size` elements. Small ones double;
+// a large one (a store's `file_all`, `file` or paths) grows by an eighth, since it is mostly
+// added to one name at a time and doubling would leave megabytes unused after one edit.
+std::size_t grownCapacity(std::size_t size);
+
 } // namespace jsonq
 
 namespace tagstore {
