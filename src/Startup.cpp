@@ -88,8 +88,6 @@ void Startup::reportWhenParsed(select_window *window,
         });
         if (!parsing.empty())
             reportWhenParsed(window, std::move(parsing));
-        else
-            tagstore::largePagesNoLonger();
     });
 }
 

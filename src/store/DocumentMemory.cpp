@@ -10,9 +10,6 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #endif
-#if defined(Q_OS_LINUX)
-#include <sys/prctl.h>
-#endif
 
 #if defined(QUORVEL_JEMALLOC)
 // jemalloc reads this when it starts, before main. The same choices as the C library's setup
@@ -76,12 +73,6 @@ void keepFreedMemoryForReuse(const QStringList &dataFiles) {
 #endif
 #else
     Q_UNUSED(dataFiles);
-#endif
-}
-
-void largePagesNoLonger() {
-#if defined(Q_OS_LINUX) && defined(PR_SET_THP_DISABLE)
-    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
 #endif
 }
 

@@ -13,9 +13,4 @@ namespace tagstore {
 // such setting, or where the program allocates through jemalloc, which is set up before main.
 void keepFreedMemoryForReuse(const QStringList &dataFiles = QStringList());
 
-// Called once the store read at start is parsed. Large pages pay for themselves while a store is
-// first parsed into fresh memory; after that the program mostly reuses what it holds, and a large
-// page given to a window's few scattered allocations would hold 2 MB for them.
-void largePagesNoLonger();
-
 } // namespace tagstore
