@@ -32,6 +32,7 @@ private slots:
     void writesTheStoredForm_data();
     void writesTheStoredForm();
     void writesStringsBuiltFromQtText();
+    void writesEveryUnitWhereverItStands();
     void reads_data();
     void reads();
     void refuses_data();
@@ -112,6 +113,49 @@ void StoreTextTest::writesStringsBuiltFromQtText() {
     QCOMPARE(write(JsonValue(std::move(doc))),
              QByteArray(R"({"mark_all": ["\u6807\u7b7e", "a\"b", "\ud83d\ude00"], )"
                         R"("path": "/home/\u7528\u6237/a b.txt"})"));
+}
+
+// Every UTF-16 unit, at each of the four places of a group of four units and amid plain ASCII,
+// is written as it would be on its own: itself when it is printable ASCII other than the quotation
+// mark and the backslash, a short escape where there is one, else a \u escape in lowercase.
+void StoreTextTest::writesEveryUnitWhereverItStands() {
+    const auto alone = [](char16_t unit) -> QByteArray {
+        switch (unit) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\f':
+            return "\\f";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        default:
+            if (unit >= 0x20 && unit < 0x7F)
+                return QByteArray(1, static_cast<char>(unit));
+            return "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
+        }
+    };
+    for (int place = 0; place < 4; ++place) {
+        QString text;
+        QByteArray expected = "\"";
+        for (unsigned unit = 0; unit < 0x10000; ++unit) {
+            QString group = QStringLiteral("abcd");
+            group[place] = QChar(static_cast<char16_t>(unit));
+            text += group;
+            for (int i = 0; i < 4; ++i)
+                expected +=
+                    i == place ? alone(static_cast<char16_t>(unit)) : QByteArray(1, "abcd"[i]);
+        }
+        text += QStringLiteral("xyz"); // a tail shorter than a group
+        expected += "xyz\"";
+        QCOMPARE(write(JsonValue(text)), expected);
+    }
 }
 
 void StoreTextTest::reads_data() {
