@@ -23,7 +23,7 @@ FolderSplit FolderSplitter::finish() {
     std::sort(found_.begin(), found_.end());
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end()); // listed twice: once
     // The document's own key, equal to the listed name.
-    split_.tagged.reserve(static_cast<qsizetype>(found_.size()));
+    split_.tagged.reserve(static_cast<int>(found_.size()));
     for (const std::size_t at : found_)
         split_.tagged.append(files_.begin()[static_cast<std::ptrdiff_t>(at)].key);
     found_ = {};
