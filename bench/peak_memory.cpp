@@ -17,7 +17,6 @@
 #include "select_window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <atomic>
 #include <chrono>
@@ -73,14 +72,12 @@ void report(HeapWatch &watch, const char *after) {
 // What the resident memory is made of now, where the system tells: the program's own memory, and
 // the pages of files it maps (the toolkit's libraries, the fonts), which no store changes.
 void reportResidentParts() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    const double own = processStatusMiB("RssAnon");
+    const double files = processStatusMiB("RssFile");
+    if (own < 0 || files < 0)
         return;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:") || line.startsWith("RssFile:"))
-            std::printf("resident now, %-25s %8.1f MiB\n",
-                        line.startsWith("RssAnon:") ? "its own memory:" : "mapped files:",
-                        line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0);
+    std::printf("resident now, %-25s %8.1f MiB\n", "its own memory:", own);
+    std::printf("resident now, %-25s %8.1f MiB\n", "mapped files:", files);
 }
 
 int measure(int argc, char **argv, const QString &folder, const QString &listed, int files) {

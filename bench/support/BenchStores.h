@@ -17,6 +17,9 @@ void resetFolderOf(int files);
 // tagged name of the store, the rest unknown to it. Made once per size.
 QString listedFolderOf(int files);
 
+// A field of the system's account of this process given in kB ("VmHWM", "RssAnon", ...), in MiB;
+// -1 where the system keeps no such account.
+double processStatusMiB(const char *field);
 // The process's peak resident memory so far, in MiB.
 double peakMemoryMiB();
 // The memory the program's allocations hold at this moment, or -1 where the allocator does not

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #endif
 
 namespace tagstore {
@@ -30,31 +31,25 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
     if (error)
         return std::nullopt;
 #else
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    // Closed however the listing ends, `take` throwing included.
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(QFile::encodeName(folder).constData()),
+                                                   closedir);
     if (!dir)
         return std::nullopt;
-    bool complete = true;
-    try {
-        for (;;) {
-            errno = 0;
-            const dirent *entry = readdir(dir);
-            if (!entry) {
-                complete = errno == 0;
-                break;
-            }
-            const char *name = entry->d_name;
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-                take(QFile::decodeName(name));
-                ++count;
-            }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                return std::nullopt;
+            break;
         }
-    } catch (...) {
-        closedir(dir);
-        throw;
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+            take(QFile::decodeName(name));
+            ++count;
+        }
     }
-    closedir(dir);
-    if (!complete)
-        return std::nullopt;
 #endif
     return count;
 }

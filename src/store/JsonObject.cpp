@@ -38,13 +38,6 @@ std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
     return h ^ (h >> 31);
 }
 
-std::size_t grownCapacity(std::size_t size) {
-    constexpr std::size_t kLarge = 4096;
-    if (size < 4)
-        return 4;
-    return size < kLarge ? size * 2 : size + size / 8;
-}
-
 std::uint64_t hashUnits(const QChar *units, std::size_t count) {
     return hashBytes(reinterpret_cast<const unsigned char *>(units), count * sizeof(QChar));
 }

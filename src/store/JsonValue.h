@@ -289,7 +289,12 @@ std::uint64_t hashBytes(const unsigned char *p, std::size_t n);
 // The room for the next element of a full array or object of `size` elements. Small ones double;
 // a large one (a store's `file_all`, `file` or paths) grows by an eighth, since it is mostly
 // added to one name at a time and doubling would leave megabytes unused after one edit.
-std::size_t grownCapacity(std::size_t size);
+inline std::size_t grownCapacity(std::size_t size) {
+    constexpr std::size_t kLarge = 4096;
+    if (size < 4)
+        return 4;
+    return size < kLarge ? size * 2 : size + size / 8;
+}
 
 } // namespace jsonq
 
