@@ -39,18 +39,21 @@ std::unique_ptr<select_window> Startup::prepare(Application &app) {
 }
 
 void Startup::ensureDataFiles(select_window *window) {
+    // The path document, read second and first asked for later, is parsed on one core, leaving
+    // the other to the first window being filled meanwhile.
     const struct {
         QString path;
         const std::string &empty;
-    } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument()},
-                 {ProgramPaths::file_path(), JsonData::emptyPathDocument()}};
+        bool oneThread;
+    } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument(), false},
+                 {ProgramPaths::file_path(), JsonData::emptyPathDocument(), true}};
     std::vector<std::shared_ptr<CachedDocument>> parsing;
     for (const auto &file : files) {
         const std::shared_ptr<CachedDocument> doc = CachedDocument::of(file.path);
         try {
             // A large store is parsed while the main window shows, into the shared document, so
             // the first window opened finds it parsed.
-            doc->ensureInBackground(file.empty);
+            doc->ensureInBackground(file.empty, file.oneThread);
             parsing.push_back(doc);
         } catch (const StoreError &e) {
             report(window, e);

@@ -60,17 +60,17 @@ CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArr
     return loaded;
 }
 
-void CachedDocument::preload() {
+void CachedDocument::preload(bool oneThread) {
     if (loading_.valid())
         return;
-    loading_ = std::async(std::launch::async, [path = path_] {
+    loading_ = std::async(std::launch::async, [path = path_, oneThread] {
         try {
             const std::lock_guard<std::mutex> turn(backgroundTurn());
             // Hashed once parsed, not beside the parse, which would take a core from the toolkit
             // starting up; by then the main window mostly shows.
             const QByteArray bytes = JsonData::readBytes(path);
             Loaded loaded;
-            loaded.doc = JsonData::parseFile(path, bytes);
+            loaded.doc = JsonData::parseFile(path, bytes, oneThread);
             loaded.sum = Fingerprint::of(bytesView(bytes));
             return loaded;
         } catch (const StoreError &e) {
@@ -84,7 +84,7 @@ void CachedDocument::preload() {
     });
 }
 
-void CachedDocument::ensureInBackground(const std::string &emptyDocument) {
+void CachedDocument::ensureInBackground(const std::string &emptyDocument, bool oneThread) {
     if (JsonData::holdsNoValue(path_)) {
         // A read started earlier failed on what is now replaced: nothing to report of it.
         adoptBackgroundRead();
@@ -92,7 +92,7 @@ void CachedDocument::ensureInBackground(const std::string &emptyDocument) {
         JsonData::writeFile(path_, emptyDocument);
         return;
     }
-    preload();
+    preload(oneThread);
 }
 
 void CachedDocument::adoptBackgroundRead() {

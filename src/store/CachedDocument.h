@@ -76,15 +76,16 @@ public:
     // For start-up: a missing or blank file is given `emptyDocument` here and now (an unreadable
     // one throws); any other file is read and parsed on a thread of its own, which touches nothing
     // else. The next read() takes that document, after comparing the file with what it was parsed
-    // from, as ever.
-    void ensureInBackground(const std::string &emptyDocument);
+    // from, as ever. `oneThread` as for preload().
+    void ensureInBackground(const std::string &emptyDocument, bool oneThread = false);
     // ensureInBackground() waiting for the parse: any failure of it is thrown, and the file left as
     // it is.
     void ensure(const std::string &emptyDocument);
     // Starts reading and parsing the file on a thread of its own, unless that runs already; for
     // the program's very start, before the toolkit is up. ensureInBackground() goes on with it.
-    // One background read runs at a time; the others wait their turn.
-    void preload();
+    // One background read runs at a time; the others wait their turn. A large file is parsed on
+    // two threads, or on one with `oneThread`, which leaves a core to the windows.
+    void preload(bool oneThread = false);
     // Whether no background read is running.
     bool backgroundReadFinished() const;
     // Why the background read failed (the first call after it only), waiting for it to finish;

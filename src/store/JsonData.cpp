@@ -257,9 +257,9 @@ JsonValue JsonData::readFile(const QString &path) {
     return parseFile(path, readBytes(path));
 }
 
-JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes) {
+JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes, bool oneThread) {
     try {
-        return parseJson(bytesView(bytes));
+        return parseJson(bytesView(bytes), oneThread);
     } catch (const StoreError &e) {
         throw StoreError(e.kind(), QStringLiteral("文件 %1：%2").arg(nativeName(path), e.reason()));
     }

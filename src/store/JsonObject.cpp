@@ -13,6 +13,14 @@ bool sameKey(const QString &a, const QString &b) {
     return a.constData() == b.constData() ? a.size() == b.size() : a == b;
 }
 
+inline void prefetch(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+
 std::size_t slotCount(std::size_t members) {
     std::size_t n = 16;
     while (n < members * 2)
@@ -72,12 +80,25 @@ void JsonObject::removeDuplicates() {
                     break;
                 }
     } else {
-        // The index is built here, once, and finds the duplicates on the way.
+        // The index is built here, once, and finds the duplicates on the way. Its slots are met
+        // in no order, so each is asked of memory a few keys ahead of its use.
         index_.assign(slotCount(n), 0);
         const std::size_t mask = index_.size() - 1;
+        constexpr std::size_t kAhead = 8;
+        std::size_t firstSlots[kAhead];
+        const auto startFor = [&](std::size_t i) {
+            const QString &key = members_[i].key;
+            const std::size_t slot = hashUnits(key.constData(), std::size_t(key.size())) & mask;
+            prefetch(&index_[slot]);
+            firstSlots[i % kAhead] = slot;
+        };
+        for (std::size_t i = 0; i < n && i < kAhead; ++i)
+            startFor(i);
         for (std::size_t i = 0; i < n; ++i) {
             const QString &key = members_[i].key;
-            std::size_t slot = hashUnits(key.constData(), std::size_t(key.size())) & mask;
+            std::size_t slot = firstSlots[i % kAhead];
+            if (i + kAhead < n)
+                startFor(i + kAhead);
             for (;; slot = (slot + 1) & mask) {
                 const std::uint32_t at = index_[slot];
                 if (at == 0) {

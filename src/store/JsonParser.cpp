@@ -5,7 +5,10 @@
 
 #include <QtAlgorithms>
 #include <QtGlobal>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace jsonq {
@@ -168,15 +171,132 @@ inline bool isEscaped(const unsigned char *start, const unsigned char *quote) {
     return (quote - q) % 2 == 1;
 }
 
+// A string's bytes between its quotation marks.
+struct Scanned {
+    const unsigned char *start;
+    std::size_t length;
+    bool plain; // ASCII without escapes
+};
+
+// Where a member of an object seems to start, from `from` on: a quotation mark that is not
+// escaped, after a comma, opening a string that a colon follows. Only a guess, which the text
+// before it confirms or refutes (Parser::takeSplit); null when none is near.
+const unsigned char *memberStartAfter(const unsigned char *begin, const unsigned char *from,
+                                      const unsigned char *end) {
+    constexpr std::ptrdiff_t kNear = 1 << 16;
+    const unsigned char *limit = end - from > kNear ? from + kNear : end;
+    for (const unsigned char *q = from; q < limit; ++q) {
+        q = static_cast<const unsigned char *>(std::memchr(q, '"', std::size_t(limit - q)));
+        if (!q)
+            return nullptr;
+        if (isEscaped(begin, q))
+            continue;
+        const unsigned char *before = q;
+        while (before != begin && isSpace(before[-1]))
+            --before;
+        if (before == begin || before[-1] != ',')
+            continue;
+        const unsigned char *close = q + 1;
+        for (;; ++close) {
+            close = static_cast<const unsigned char *>(
+                std::memchr(close, '"', std::size_t(end - close)));
+            if (!close)
+                return nullptr;
+            if (!isEscaped(q + 1, close))
+                break;
+        }
+        const unsigned char *after = close + 1;
+        while (after != end && isSpace(*after))
+            ++after;
+        if (after != end && *after == ':')
+            return q;
+    }
+    return nullptr;
+}
+
+class Parser;
+
+// The members of a large object from a guessed member start (memberStartAfter) to the object's
+// end, read on a thread of their own while the parser reads the text before them. The keys are
+// kept as bytes: the parser makes them its own strings, shared with the rest of the document.
+struct SplitPart {
+    SplitPart(std::string_view text, const unsigned char *start);
+    ~SplitPart(); // stops the thread, if it still runs, and waits for it
+
+    const unsigned char *at;
+    std::atomic<bool> cancelled{false};
+    std::vector<Scanned> keys;
+    std::vector<JsonValue> values;
+    const unsigned char *end = nullptr; // after the closing brace; null when the part failed
+    std::size_t depth = 0;              // the deepest nesting within the members
+    std::unique_ptr<Parser> parser;
+    std::thread thread;
+};
+
 class Parser {
 public:
     explicit Parser(std::string_view text)
         : begin_(reinterpret_cast<const unsigned char *>(text.data())), p_(begin_),
           end_(begin_ + text.size()) {}
 
+    // Has the members of an object from secondThreadFrom() on read on another thread, where the
+    // text is large enough to be worth it and a member seems to start near there.
+    void splitInTwo() {
+        constexpr std::size_t kWorthAThread = 1 << 20;
+        if (std::size_t(end_ - begin_) < kWorthAThread || std::thread::hardware_concurrency() < 2)
+            return;
+        const unsigned char *at =
+            memberStartAfter(begin_, begin_ + secondThreadFrom(std::size_t(end_ - begin_)), end_);
+        if (!at)
+            return;
+        try {
+            split_ =
+                std::make_unique<SplitPart>(std::string_view(reinterpret_cast<const char *>(begin_),
+                                                             std::size_t(end_ - begin_)),
+                                            at);
+        } catch (const std::system_error &) {
+            // No thread to be had: one reads it all.
+        }
+    }
+
+    // On the other thread: the members from part.at to the end of their object.
+    void readMembers(SplitPart &part) {
+        // The text is checked as a whole beside this; the strings read here must be valid first.
+        if (!tagstore::isValidUtf8(std::string_view(reinterpret_cast<const char *>(part.at),
+                                                    std::size_t(end_ - part.at))))
+            return;
+        p_ = part.at;
+        for (;;) {
+            if (part.cancelled.load(std::memory_order_relaxed))
+                return;
+            if (p_ == end_ || *p_ != '"')
+                failUnexpected();
+            const Scanned key = scanString();
+            skipSpace();
+            if (p_ == end_ || *p_ != ':')
+                failUnexpected();
+            ++p_;
+            skipSpace();
+            part.values.push_back(parseValue(Role::Value));
+            part.keys.push_back(key);
+            skipSpace();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                skipSpace();
+            } else if (p_ != end_ && *p_ == '}') {
+                part.depth = deepest_;
+                part.end = p_ + 1;
+                return;
+            } else {
+                failUnexpected();
+            }
+        }
+    }
+
     JsonValue document() {
         skipSpace();
         JsonValue value = parseValue(Role::Value);
+        split_.reset();
         skipSpace();
         if (p_ != end_)
             fail(QStringLiteral("值后面还有内容"));
@@ -233,6 +353,7 @@ private:
     void enter() {
         if (++depth_ > kMaxJsonDepth)
             fail(QStringLiteral("嵌套超过 %1 层").arg(kMaxJsonDepth));
+        deepest_ = std::max(deepest_, depth_);
         ++p_;
         skipSpace();
     }
@@ -272,6 +393,8 @@ private:
             for (;;) {
                 if (p_ == end_ || *p_ != '"')
                     failUnexpected();
+                if (split_ && p_ >= split_->at && takeSplit())
+                    break;
                 QString key = parseKey();
                 skipSpace();
                 if (p_ == end_ || *p_ != ':')
@@ -300,12 +423,6 @@ private:
         return JsonValue(JsonObject(std::move(members)));
     }
 
-    struct Scanned {
-        const unsigned char *start;
-        std::size_t length;
-        bool plain; // ASCII without escapes
-    };
-
     // At the opening quotation mark: the string's bytes, the quotation marks passed.
     Scanned scanString() {
         const unsigned char *start = ++p_;
@@ -324,6 +441,28 @@ private:
         const std::size_t length = std::size_t(p_ - start);
         ++p_;
         return Scanned{start, length, !escaped && (seen & kHighBits) == 0};
+    }
+
+    // At a member's start at or past the split: where it is the split's place, its members are
+    // the other thread's, which read from there just as this one would have, and the object ends
+    // where that part ended. Anything else (a guess inside a string, a failure in the part, which
+    // this thread then meets and reports itself) leaves the reading to this thread.
+    bool takeSplit() {
+        const std::unique_ptr<SplitPart> part = std::move(split_);
+        if (p_ != part->at)
+            return false;
+        part->thread.join();
+        if (!part->end || depth_ + part->depth > kMaxJsonDepth)
+            return false;
+        members_.reserve(members_.size() + part->keys.size());
+        for (std::size_t i = 0; i < part->keys.size(); ++i) {
+            const Scanned &k = part->keys[i];
+            members_.push_back(JsonMember{
+                strings_.intern(k.start, k.length, Role::Key, [&] { return make(k); }).value,
+                std::move(part->values[i])});
+        }
+        p_ = part->end;
+        return true;
     }
 
     QString make(const Scanned &s) {
@@ -461,12 +600,31 @@ private:
     const unsigned char *p_;
     const unsigned char *end_;
     std::size_t depth_ = 0;
+    std::size_t deepest_ = 0;
     std::vector<JsonValue> values_;   // elements of the arrays being read, innermost last
     std::vector<JsonMember> members_; // members of the objects being read, innermost last
     std::vector<char16_t> scratch_;
     StringTable strings_;
     BlockArena arena_;
+    std::unique_ptr<SplitPart> split_; // last: stopped before the rest goes
 };
+
+SplitPart::SplitPart(std::string_view text, const unsigned char *start)
+    : at(start), parser(std::make_unique<Parser>(text)) {
+    thread = std::thread([this] {
+        try {
+            parser->readMembers(*this);
+        } catch (...) {
+            end = nullptr; // the text before decides what it was
+        }
+    });
+}
+
+SplitPart::~SplitPart() {
+    cancelled = true;
+    if (thread.joinable())
+        thread.join();
+}
 
 } // namespace
 
@@ -477,12 +635,15 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
-JsonValue parseJson(std::string_view text) {
+JsonValue parseJson(std::string_view text, bool oneThread) {
     if (isBlank(text))
         throw StoreError(StoreError::Kind::Blank, QStringLiteral("文件中没有任何内容"));
+    Parser parser(text);
+    if (!oneThread)
+        parser.splitInTwo(); // the other thread starts while the text is checked
     if (!tagstore::isValidUtf8(text))
         throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
-    return Parser(text).document();
+    return parser.document();
 }
 
 } // namespace jsonq

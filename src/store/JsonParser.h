@@ -13,7 +13,15 @@ constexpr std::size_t kMaxJsonDepth = 512;
 // UTF-8), Blank (nothing but white space), or NotJson (anything else that is not exactly one
 // value, a byte-order mark included, or nesting beyond kMaxJsonDepth). Escapes are read as the
 // UTF-16 units they name, so a lone surrogate escape is kept as it is; numbers keep their text.
-JsonValue parseJson(std::string_view text);
+// A large text is read on two threads unless `oneThread` (a core left to a window being filled).
+JsonValue parseJson(std::string_view text, bool oneThread = false);
+
+// Where, in a large text of `size` bytes, a second thread starts looking for a member of an object
+// to read from. It reads on to that object's end; this one reads up to there, interning the
+// strings the second one meets again, which leaves it the slower of the two per byte.
+constexpr std::size_t secondThreadFrom(std::size_t size) {
+    return size / 4;
+}
 
 // Whether the text is nothing but JSON's white space (blanks, tabs and line breaks), or empty.
 bool isBlank(std::string_view text);
@@ -24,4 +32,5 @@ namespace tagstore {
 using jsonq::isBlank;
 using jsonq::kMaxJsonDepth;
 using jsonq::parseJson;
+using jsonq::secondThreadFrom;
 } // namespace tagstore
