@@ -7,7 +7,10 @@
 #include <utility>
 
 #if defined(QUORVEL_OPENSSL)
-#include <openssl/evp.h>
+// The plain SHA-256 calls, which OpenSSL 3 marks as old: its EVP interface does the same work but
+// first sets up every algorithm it provides, which keeps 2 MiB more of the library in memory.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #elif defined(Q_OS_WIN)
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
@@ -19,22 +22,18 @@
 #if defined(QUORVEL_OPENSSL)
 
 struct Sha256::State {
-    State() : context(EVP_MD_CTX_new()) {
-        if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
-            throw std::bad_alloc();
-    }
-    ~State() { EVP_MD_CTX_free(context); }
-    EVP_MD_CTX *context;
+    State() { SHA256_Init(&context); }
+    SHA256_CTX context;
 };
 
 void Sha256::add(std::string_view bytes) {
-    EVP_DigestUpdate(state_->context, bytes.data(), bytes.size());
+    SHA256_Update(&state_->context, bytes.data(), bytes.size());
 }
 
 Sha256::Digest Sha256::take() {
     Digest digest{};
-    EVP_DigestFinal_ex(state_->context, digest.data(), nullptr);
-    EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr);
+    SHA256_Final(digest.data(), &state_->context);
+    SHA256_Init(&state_->context);
     return digest;
 }
 
