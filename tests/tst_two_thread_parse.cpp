@@ -81,6 +81,7 @@ private slots:
     void failsAsOneThreadFails_data();
     void failsAsOneThreadFails();
     void keysOfTheSecondHalfShareTheFirstHalfsStrings();
+    void runsTheWorkAlongsideOnceBeforeItReturns();
 };
 
 void TwoThreadParseTest::readsWhatOneThreadReads_data() {
@@ -167,6 +168,35 @@ void TwoThreadParseTest::keysOfTheSecondHalfShareTheFirstHalfsStrings() {
         QCOMPARE(member.key, all[i].string());
         QCOMPARE(member.key.constData(), all[i].string().constData());
         ++i;
+    }
+}
+
+// Whether the other thread took its part, left it, failed or never started, the work given to be
+// run alongside the parse is done once, and done when the parse returns or throws.
+void TwoThreadParseTest::runsTheWorkAlongsideOnceBeforeItReturns() {
+    const struct {
+        QByteArray text;
+        bool oneThread;
+    } cases[] = {
+        {objectAround("", "\"m\": 1, "), false},
+        {objectAround("", "\"m\": 1, "), true},
+        {objectAround("", "\"m\": [\"a,\", \":\"], ", "\"end\": 0", 5), false},
+        {objectAround("", "\"m\": 1, ", "\"end\": tru"), false},
+        {"{\"small\": 1}", false},
+    };
+    for (const auto &c : cases) {
+        std::atomic<int> runs{0};
+        try {
+            parseJson(view(c.text), c.oneThread, [&runs] {
+                QThread::msleep(20); // still running when the parse itself is done
+                ++runs;
+            });
+        } catch (const StoreError &) {
+            // a failed parse (the syntax error) has not run it: only the other thread would
+        }
+        QVERIFY(runs <= 1);
+        if (!c.text.endsWith("tru}"))
+            QCOMPARE(runs.load(), 1);
     }
 }
 

@@ -66,12 +66,17 @@ void CachedDocument::preload(bool oneThread) {
     loading_ = std::async(std::launch::async, [path = path_, oneThread] {
         try {
             const std::lock_guard<std::mutex> turn(backgroundTurn());
-            // Hashed once parsed, not beside the parse, which would take a core from the toolkit
-            // starting up; by then the main window mostly shows.
             const QByteArray bytes = JsonData::readBytes(path);
             Loaded loaded;
-            loaded.doc = JsonData::parseFile(path, bytes, oneThread);
-            loaded.sum = Fingerprint::of(bytesView(bytes));
+            // Hashed in the time the parse leaves its second thread idle, or after it. Not beside
+            // the parse from its start, which would take a core from the toolkit starting up.
+            loaded.doc = JsonData::parseFile(path, bytes, oneThread, [&] {
+                try {
+                    loaded.sum = Fingerprint::of(bytesView(bytes), 1);
+                } catch (...) {
+                    // Out of memory: a fingerprint of nothing, so the next read parses again.
+                }
+            });
             return loaded;
         } catch (const StoreError &e) {
             Loaded loaded;

@@ -257,9 +257,10 @@ JsonValue JsonData::readFile(const QString &path) {
     return parseFile(path, readBytes(path));
 }
 
-JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes, bool oneThread) {
+JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes, bool oneThread,
+                              const std::function<void()> &alongside) {
     try {
-        return parseJson(bytesView(bytes), oneThread);
+        return parseJson(bytesView(bytes), oneThread, alongside);
     } catch (const StoreError &e) {
         throw StoreError(e.kind(), QStringLiteral("文件 %1：%2").arg(nativeName(path), e.reason()));
     }

@@ -95,8 +95,10 @@ public:
     // The two halves of readFile: the file's bytes, and the document they hold (errors name the
     // file).
     static QByteArray readBytes(const QString &path);
+    // parseJson() of the bytes, its errors naming the file.
     static tagstore::JsonValue parseFile(const QString &path, const QByteArray &bytes,
-                                         bool oneThread = false);
+                                         bool oneThread = false,
+                                         const std::function<void()> &alongside = nullptr);
     // The content of `device` (a file opened by openForReading(), or a snapshot), read from its
     // start, when it is not what `known` was taken of; nothing when it is. The content is compared
     // piece by piece, so an unchanged file is never held in memory. `path` names it in errors,

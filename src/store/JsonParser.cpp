@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -220,11 +221,14 @@ class Parser;
 // end, read on a thread of their own while the parser reads the text before them. The keys are
 // kept as bytes: the parser makes them its own strings, shared with the rest of the document.
 struct SplitPart {
-    SplitPart(std::string_view text, const unsigned char *start);
+    SplitPart(std::string_view text, const unsigned char *start,
+              const std::function<void()> &alongside);
     ~SplitPart(); // stops the thread, if it still runs, and waits for it
 
     const unsigned char *at;
     std::atomic<bool> cancelled{false};
+    std::promise<void> read; // set once the part is read, or failed, or cancelled
+    std::future<void> readDone = read.get_future();
     std::vector<Scanned> keys;
     std::vector<JsonValue> values;
     const unsigned char *end = nullptr; // after the closing brace; null when the part failed
@@ -241,21 +245,23 @@ public:
 
     // Has the members of an object from secondThreadFrom() on read on another thread, where the
     // text is large enough to be worth it and a member seems to start near there.
-    void splitInTwo() {
+    // Whether the other thread was started; it then runs `alongside` too.
+    bool splitInTwo(const std::function<void()> &alongside) {
         constexpr std::size_t kWorthAThread = 1 << 20;
         if (std::size_t(end_ - begin_) < kWorthAThread || std::thread::hardware_concurrency() < 2)
-            return;
+            return false;
         const unsigned char *at =
             memberStartAfter(begin_, begin_ + secondThreadFrom(std::size_t(end_ - begin_)), end_);
         if (!at)
-            return;
+            return false;
         try {
             split_ =
                 std::make_unique<SplitPart>(std::string_view(reinterpret_cast<const char *>(begin_),
                                                              std::size_t(end_ - begin_)),
-                                            at);
+                                            at, alongside);
+            return true;
         } catch (const std::system_error &) {
-            // No thread to be had: one reads it all.
+            return false; // no thread to be had: one reads it all
         }
     }
 
@@ -297,6 +303,7 @@ public:
         skipSpace();
         JsonValue value = parseValue(Role::Value);
         split_.reset();
+        taken_.reset();
         skipSpace();
         if (p_ != end_)
             fail(QStringLiteral("值后面还有内容"));
@@ -448,10 +455,14 @@ private:
     // where that part ended. Anything else (a guess inside a string, a failure in the part, which
     // this thread then meets and reports itself) leaves the reading to this thread.
     bool takeSplit() {
-        const std::unique_ptr<SplitPart> part = std::move(split_);
-        if (p_ != part->at)
+        // Kept to the parse's end, where the other thread finishes `alongside`.
+        taken_ = std::move(split_);
+        SplitPart *part = taken_.get();
+        if (p_ != part->at) {
+            part->cancelled = true;
             return false;
-        part->thread.join();
+        }
+        part->readDone.wait();
         if (!part->end || depth_ + part->depth > kMaxJsonDepth)
             return false;
         members_.reserve(members_.size() + part->keys.size());
@@ -606,17 +617,23 @@ private:
     std::vector<char16_t> scratch_;
     StringTable strings_;
     BlockArena arena_;
-    std::unique_ptr<SplitPart> split_; // last: stopped before the rest goes
+    // Last: stopped before the rest goes.
+    std::unique_ptr<SplitPart> split_; // started, not yet met
+    std::unique_ptr<SplitPart> taken_; // met; its thread may still run `alongside`
 };
 
-SplitPart::SplitPart(std::string_view text, const unsigned char *start)
+SplitPart::SplitPart(std::string_view text, const unsigned char *start,
+                     const std::function<void()> &alongside)
     : at(start), parser(std::make_unique<Parser>(text)) {
-    thread = std::thread([this] {
+    thread = std::thread([this, alongside] {
         try {
             parser->readMembers(*this);
         } catch (...) {
             end = nullptr; // the text before decides what it was
         }
+        read.set_value();
+        if (alongside)
+            alongside();
     });
 }
 
@@ -635,15 +652,18 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
-JsonValue parseJson(std::string_view text, bool oneThread) {
+JsonValue parseJson(std::string_view text, bool oneThread, const std::function<void()> &alongside) {
     if (isBlank(text))
         throw StoreError(StoreError::Kind::Blank, QStringLiteral("文件中没有任何内容"));
     Parser parser(text);
-    if (!oneThread)
-        parser.splitInTwo(); // the other thread starts while the text is checked
+    // The other thread starts while the text is checked.
+    const bool split = !oneThread && parser.splitInTwo(alongside);
     if (!tagstore::isValidUtf8(text))
         throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
-    return parser.document();
+    JsonValue doc = parser.document();
+    if (!split && alongside)
+        alongside();
+    return doc;
 }
 
 } // namespace jsonq

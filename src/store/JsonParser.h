@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonValue.h"
+#include <functional>
 #include <string_view>
 
 namespace jsonq {
@@ -14,7 +15,11 @@ constexpr std::size_t kMaxJsonDepth = 512;
 // value, a byte-order mark included, or nesting beyond kMaxJsonDepth). Escapes are read as the
 // UTF-16 units they name, so a lone surrogate escape is kept as it is; numbers keep their text.
 // A large text is read on two threads unless `oneThread` (a core left to a window being filled).
-JsonValue parseJson(std::string_view text, bool oneThread = false);
+// `alongside`, when given, is run once during the parse: by the second thread once its part is
+// read, as the first mostly leaves that core idle from there, or else by this thread after the
+// parse. It must not throw; a parse that fails may leave it undone.
+JsonValue parseJson(std::string_view text, bool oneThread = false,
+                    const std::function<void()> &alongside = nullptr);
 
 // Where, in a large text of `size` bytes, a second thread starts looking for a member of an object
 // to read from. It reads on to that object's end; this one reads up to there, interning the
