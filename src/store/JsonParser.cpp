@@ -272,30 +272,18 @@ public:
                                                     std::size_t(end_ - part.at))))
             return;
         p_ = part.at;
-        for (;;) {
+        const bool closed = membersToTheEnd([&] {
             if (part.cancelled.load(std::memory_order_relaxed))
-                return;
-            if (p_ == end_ || *p_ != '"')
-                failUnexpected();
+                return false;
             const Scanned key = scanString();
-            skipSpace();
-            if (p_ == end_ || *p_ != ':')
-                failUnexpected();
-            ++p_;
-            skipSpace();
+            colon();
             part.values.push_back(parseValue(Role::Value));
             part.keys.push_back(key);
-            skipSpace();
-            if (p_ != end_ && *p_ == ',') {
-                ++p_;
-                skipSpace();
-            } else if (p_ != end_ && *p_ == '}') {
-                part.depth = deepest_;
-                part.end = p_ + 1;
-                return;
-            } else {
-                failUnexpected();
-            }
+            return true;
+        });
+        if (closed) {
+            part.depth = deepest_;
+            part.end = p_;
         }
     }
 
@@ -397,30 +385,15 @@ private:
         if (p_ != end_ && *p_ == '}') {
             ++p_;
         } else {
-            for (;;) {
-                if (p_ == end_ || *p_ != '"')
-                    failUnexpected();
+            membersToTheEnd([&] {
                 if (split_ && p_ >= split_->at && takeSplit())
-                    break;
+                    return false;
                 QString key = parseKey();
-                skipSpace();
-                if (p_ == end_ || *p_ != ':')
-                    failUnexpected();
-                ++p_;
-                skipSpace();
+                colon();
                 JsonValue value = parseValue(Role::Value);
                 members_.push_back(JsonMember{std::move(key), std::move(value)});
-                skipSpace();
-                if (p_ != end_ && *p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                } else if (p_ != end_ && *p_ == '}') {
-                    ++p_;
-                    break;
-                } else {
-                    failUnexpected();
-                }
-            }
+                return true;
+            });
         }
         --depth_;
         std::vector<JsonMember> members(
@@ -428,6 +401,37 @@ private:
             std::make_move_iterator(members_.end()));
         members_.resize(base);
         return JsonValue(JsonObject(std::move(members)));
+    }
+
+    // At an object's first member: reads each with `member` (at its key's quotation mark), up to
+    // and past the object's closing brace. True once that is reached; false where `member` stops
+    // the reading (returns false), which then leaves the text where it wants it.
+    template <typename Member> bool membersToTheEnd(Member &&member) {
+        for (;;) {
+            if (p_ == end_ || *p_ != '"')
+                failUnexpected();
+            if (!member())
+                return false;
+            skipSpace();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                skipSpace();
+            } else if (p_ != end_ && *p_ == '}') {
+                ++p_;
+                return true;
+            } else {
+                failUnexpected();
+            }
+        }
+    }
+
+    // After a member's key: the colon and the blanks around it.
+    void colon() {
+        skipSpace();
+        if (p_ == end_ || *p_ != ':')
+            failUnexpected();
+        ++p_;
+        skipSpace();
     }
 
     // At the opening quotation mark: the string's bytes, the quotation marks passed.
