@@ -49,14 +49,19 @@ void CachedDocument::ensure(const std::string &emptyDocument) {
         throw *failure;
 }
 
-CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArray &bytes) {
-    // Half the time of the parse or less, on the other core. (Made first, the future is waited
-    // for before the bytes go, even when the parse throws.)
-    std::future<Fingerprint> sum =
-        std::async(std::launch::async, [&bytes] { return Fingerprint::of(bytesView(bytes), 1); });
+CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArray &bytes,
+                                             bool oneThread) {
     Loaded loaded;
-    loaded.doc = JsonData::parseFile(path, bytes);
-    loaded.sum = sum.get();
+    // Hashed in the time the parse leaves its second thread idle, or after the parse: beside it
+    // from its start, the hash would take a core from the parse's two threads (or, at start-up,
+    // from the toolkit starting up).
+    loaded.doc = JsonData::parseFile(path, bytes, oneThread, [&] {
+        try {
+            loaded.sum = Fingerprint::of(bytesView(bytes), 1);
+        } catch (...) {
+            // Out of memory: a fingerprint of nothing, so the next read parses again.
+        }
+    });
     return loaded;
 }
 
@@ -66,18 +71,7 @@ void CachedDocument::preload(bool oneThread) {
     loading_ = std::async(std::launch::async, [path = path_, oneThread] {
         try {
             const std::lock_guard<std::mutex> turn(backgroundTurn());
-            const QByteArray bytes = JsonData::readBytes(path);
-            Loaded loaded;
-            // Hashed in the time the parse leaves its second thread idle, or after it. Not beside
-            // the parse from its start, which would take a core from the toolkit starting up.
-            loaded.doc = JsonData::parseFile(path, bytes, oneThread, [&] {
-                try {
-                    loaded.sum = Fingerprint::of(bytesView(bytes), 1);
-                } catch (...) {
-                    // Out of memory: a fingerprint of nothing, so the next read parses again.
-                }
-            });
-            return loaded;
+            return parse(path, JsonData::readBytes(path), oneThread);
         } catch (const StoreError &e) {
             Loaded loaded;
             loaded.failure = e;

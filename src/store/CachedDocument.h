@@ -98,8 +98,8 @@ private:
         Fingerprint sum;
         std::optional<StoreError> failure;
     };
-    // Parses `bytes` and takes their fingerprint, side by side.
-    static Loaded parse(const QString &path, const QByteArray &bytes);
+    // Parses `bytes` and takes their fingerprint, on the parse's second thread where it has one.
+    static Loaded parse(const QString &path, const QByteArray &bytes, bool oneThread = false);
     const tagstore::JsonValue &readFrom(QIODevice &device);
     // Takes the background read's document, waiting for it if it is still running.
     void adoptBackgroundRead();

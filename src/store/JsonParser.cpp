@@ -243,9 +243,9 @@ public:
         : begin_(reinterpret_cast<const unsigned char *>(text.data())), p_(begin_),
           end_(begin_ + text.size()) {}
 
-    // Has the members of an object from secondThreadFrom() on read on another thread, where the
-    // text is large enough to be worth it and a member seems to start near there.
-    // Whether the other thread was started; it then runs `alongside` too.
+    // Has the members of an object from secondThreadFrom() on read on another thread, which then
+    // runs `alongside` too, where the text is large enough to be worth it and a member seems to
+    // start near there. Whether that thread was started.
     bool splitInTwo(const std::function<void()> &alongside) {
         constexpr std::size_t kWorthAThread = 1 << 20;
         if (std::size_t(end_ - begin_) < kWorthAThread || std::thread::hardware_concurrency() < 2)
