@@ -359,19 +359,9 @@ private:
         if (p_ != end_ && *p_ == ']') {
             ++p_;
         } else {
-            for (;;) {
+            do
                 values_.push_back(parseValue(Role::Element));
-                skipSpace();
-                if (p_ != end_ && *p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                } else if (p_ != end_ && *p_ == ']') {
-                    ++p_;
-                    break;
-                } else {
-                    failUnexpected();
-                }
-            }
+            while (another(']'));
         }
         --depth_;
         JsonArray items = JsonArray::takeFrom(values_.data() + base, values_.size() - base, arena_);
@@ -412,17 +402,23 @@ private:
                 failUnexpected();
             if (!member())
                 return false;
-            skipSpace();
-            if (p_ != end_ && *p_ == ',') {
-                ++p_;
-                skipSpace();
-            } else if (p_ != end_ && *p_ == '}') {
-                ++p_;
+            if (!another('}'))
                 return true;
-            } else {
-                failUnexpected();
-            }
         }
+    }
+
+    // After an element or a member: true past a comma, another following; false past `close`.
+    bool another(unsigned char close) {
+        skipSpace();
+        if (p_ != end_ && *p_ == ',') {
+            ++p_;
+            skipSpace();
+            return true;
+        }
+        if (p_ == end_ || *p_ != close)
+            failUnexpected();
+        ++p_;
+        return false;
     }
 
     // After a member's key: the colon and the blanks around it.
