@@ -1,6 +1,7 @@
 // A large text is read on two threads: the second reads the members of an object from a guessed
 // member start (near secondThreadFrom()). Whatever stands there, the document (or the error) is
 // the one a single thread reads.
+#include "JsonData.h"
 #include "JsonParser.h"
 #include "StoreError.h"
 #include "StoreText.h"
@@ -13,10 +14,6 @@ using jsonq::JsonMember;
 using jsonq::JsonObject;
 
 namespace {
-
-std::string_view view(const QByteArray &bytes) {
-    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 // Members `"kN": "xx…", ` from `first` on, exactly `bytes` long (the last value padded).
 QByteArray fillerMembers(int first, qsizetype bytes) {
@@ -64,7 +61,7 @@ QByteArray nestedArrays(int depth) {
 
 QString failureOf(const QByteArray &text, bool oneThread) {
     try {
-        parseJson(view(text), oneThread);
+        parseJson(bytesView(text), oneThread);
     } catch (const StoreError &e) {
         return e.reason();
     }
@@ -116,8 +113,8 @@ void TwoThreadParseTest::readsWhatOneThreadReads_data() {
 
 void TwoThreadParseTest::readsWhatOneThreadReads() {
     QFETCH(QByteArray, text);
-    const JsonValue one = parseJson(view(text), true);
-    const JsonValue two = parseJson(view(text));
+    const JsonValue one = parseJson(bytesView(text), true);
+    const JsonValue two = parseJson(bytesView(text));
     QVERIFY(two == one);
     QCOMPARE(storeText(two), storeText(one));
 }
@@ -158,8 +155,8 @@ void TwoThreadParseTest::keysOfTheSecondHalfShareTheFirstHalfsStrings() {
         files += (i ? ", " : "") + name + ": [\"tag\"]";
     }
     const QByteArray text = "{\"file_all\": " + names + "], \"file\": " + files + "}}";
-    const JsonValue doc = parseJson(view(text));
-    QVERIFY(doc == parseJson(view(text), true));
+    const JsonValue doc = parseJson(bytesView(text));
+    QVERIFY(doc == parseJson(bytesView(text), true));
     const JsonArray &all = doc.object().value(QStringLiteral("file_all"))->array();
     const JsonObject &file = doc.object().value(QStringLiteral("file"))->object();
     QCOMPARE(file.size(), all.size());
@@ -187,7 +184,7 @@ void TwoThreadParseTest::runsTheWorkAlongsideOnceBeforeItReturns() {
     for (const auto &c : cases) {
         std::atomic<int> runs{0};
         try {
-            parseJson(view(c.text), c.oneThread, [&runs] {
+            parseJson(bytesView(c.text), c.oneThread, [&runs] {
                 QThread::msleep(20); // still running when the parse itself is done
                 ++runs;
             });

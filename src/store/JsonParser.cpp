@@ -267,10 +267,6 @@ public:
 
     // On the other thread: the members from part.at to the end of their object.
     void readMembers(SplitPart &part) {
-        // The text is checked as a whole beside this; the strings read here must be valid first.
-        if (!tagstore::isValidUtf8(std::string_view(reinterpret_cast<const char *>(part.at),
-                                                    std::size_t(end_ - part.at))))
-            return;
         p_ = part.at;
         const bool closed = membersToTheEnd([&] {
             if (part.cancelled.load(std::memory_order_relaxed))
@@ -655,11 +651,11 @@ bool isBlank(std::string_view text) {
 JsonValue parseJson(std::string_view text, bool oneThread, const std::function<void()> &alongside) {
     if (isBlank(text))
         throw StoreError(StoreError::Kind::Blank, QStringLiteral("文件中没有任何内容"));
-    Parser parser(text);
-    // The other thread starts while the text is checked.
-    const bool split = !oneThread && parser.splitInTwo(alongside);
     if (!tagstore::isValidUtf8(text))
         throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
+    // Checked once, the whole text, before either thread reads a string of it.
+    Parser parser(text);
+    const bool split = !oneThread && parser.splitInTwo(alongside);
     JsonValue doc = parser.document();
     if (!split && alongside)
         alongside();
