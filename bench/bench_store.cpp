@@ -10,9 +10,6 @@
 
 #include <QDir>
 #include <benchmark/benchmark.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 using namespace tagstore;
 
@@ -31,18 +28,8 @@ void BM_ParseTags(benchmark::State &state) {
     setCounters(state, text.size());
 }
 
-// The memory one parsed tag document holds: the heap in use with the document minus without it.
-double heapInUseMiB() {
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-#else
-    return 0;
-#endif
-}
-
-void BM_ParsedTagsMemory(benchmark::State &state) {
-    const std::string &text = storeOf(static_cast<int>(state.range(0))).data;
+// The memory one parsed document holds: the heap in use with the document minus without it.
+void parsedMemory(benchmark::State &state, const std::string &text) {
     double held = 0;
     for (auto _ : state) {
         const double before = heapInUseMiB();
@@ -52,6 +39,14 @@ void BM_ParsedTagsMemory(benchmark::State &state) {
     }
     setCounters(state, text.size());
     state.counters["doc_MiB"] = held;
+}
+
+void BM_ParsedTagsMemory(benchmark::State &state) {
+    parsedMemory(state, storeOf(static_cast<int>(state.range(0))).data);
+}
+
+void BM_ParsedPathsMemory(benchmark::State &state) {
+    parsedMemory(state, storeOf(static_cast<int>(state.range(0))).paths);
 }
 
 void BM_ParsePaths(benchmark::State &state) {
@@ -120,6 +115,7 @@ void BM_SaveTagList(benchmark::State &state) {
 BENCHMARK(BM_ParseTags) STORE_SIZES;
 BENCHMARK(BM_ParsedTagsMemory) STORE_SIZES;
 BENCHMARK(BM_ParsePaths) STORE_SIZES;
+BENCHMARK(BM_ParsedPathsMemory) STORE_SIZES;
 BENCHMARK(BM_ReadTagsFile) STORE_SIZES;
 BENCHMARK(BM_CachedReadTags) STORE_SIZES;
 BENCHMARK(BM_StoreTextTags) STORE_SIZES;

@@ -33,6 +33,7 @@ private slots:
     void writesTheStoredForm();
     void writesStringsBuiltFromQtText();
     void writesEveryUnitWhereverItStands();
+    void writesInPartsWhatItWritesWhole();
     void reads_data();
     void reads();
     void refuses_data();
@@ -156,6 +157,28 @@ void StoreTextTest::writesEveryUnitWhereverItStands() {
         expected += "xyz\"";
         QCOMPARE(write(JsonValue(text)), expected);
     }
+}
+
+// A large document written in parts (as every save writes) is the whole text, byte for byte, with
+// strings falling across part boundaries and one string longer than a part.
+void StoreTextTest::writesInPartsWhatItWritesWhole() {
+    jsonq::JsonArray names;
+    for (int i = 0; i < 40000; ++i)
+        names.emplace_back(QStringLiteral("文件 %1 \"名\".txt").arg(i));
+    jsonq::JsonObject doc;
+    doc[QStringLiteral("file_all")] = std::move(names);
+    doc[QStringLiteral("long")] = QString(300000, QChar(0x6807)); // 1.8 MB escaped
+    doc[QStringLiteral("after")] = QStringLiteral("end");
+    const JsonValue value(std::move(doc));
+    std::string joined;
+    int parts = 0;
+    storeTextInParts(value, [&](std::string_view part) {
+        QVERIFY(!part.empty());
+        joined += part;
+        ++parts;
+    });
+    QVERIFY(parts > 2);
+    QCOMPARE(QByteArray::fromStdString(joined), write(value));
 }
 
 void StoreTextTest::reads_data() {

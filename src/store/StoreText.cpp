@@ -67,15 +67,20 @@ const UnitForms &unitForms() {
 
 using Parts = std::function<void(std::string_view)>;
 
+// A save holds a part being made and the few its writing thread holds; two saves run at once in
+// the file tag editor. A quarter of a megabyte keeps that to a few megabytes, and writes as fast
+// as larger parts.
+constexpr std::size_t kPartSize = std::size_t(256) << 10;
+
 class Writer {
 public:
     Writer() {
         text_.resize(256);
         out_ = text_.data();
     }
-    // Hands the text to `parts` whenever a megabyte is made, reusing the same room.
+    // Hands the text to `parts` whenever a part is made, reusing the same room.
     explicit Writer(const Parts &parts) : parts_(&parts) {
-        text_.resize(std::size_t(1) << 20);
+        text_.resize(kPartSize);
         out_ = text_.data();
     }
 

@@ -13,8 +13,8 @@ namespace jsonq {
 // (lone surrogates included), except the short escapes \b \f \n \r \t, "/" left as is, numbers as
 // they were read, no final line break.
 std::string storeText(const JsonValue &value);
-// The same text, handed to `parts` in order, a megabyte or so at a time as it is made: a large
-// document is written out without its whole text in memory.
+// The same text, handed to `parts` in order, a quarter of a megabyte or so at a time as it is
+// made: a large document is written out without its whole text in memory.
 void storeTextInParts(const JsonValue &value, const std::function<void(std::string_view)> &parts);
 
 } // namespace jsonq
