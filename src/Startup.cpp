@@ -15,12 +15,29 @@
 #include <QFile>
 #include <QIcon>
 #include <QTimer>
+#include <utility>
 #include <vector>
+
+namespace {
+// The strings of the tag document's start-up parse, for the path document's parse after it: the
+// path document is keyed by the tag document's names, which are then held once for both.
+std::shared_ptr<tagstore::StringHandOver> &namesForThePaths() {
+    static std::shared_ptr<tagstore::StringHandOver> names;
+    return names;
+}
+
+tagstore::ParseOptions tagParse() {
+    tagstore::ParseOptions options;
+    options.keepStrings = namesForThePaths();
+    return options;
+}
+} // namespace
 
 void Startup::beforeApplication() {
     tagstore::keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
+    namesForThePaths() = std::make_shared<tagstore::StringHandOver>();
     // prepare() goes on with this read.
-    CachedDocument::of(ProgramPaths::json_path())->preload();
+    CachedDocument::of(ProgramPaths::json_path())->preload(tagParse());
 }
 
 std::unique_ptr<select_window> Startup::prepare(Application &app) {
@@ -41,23 +58,32 @@ std::unique_ptr<select_window> Startup::prepare(Application &app) {
 void Startup::ensureDataFiles(select_window *window) {
     // The path document, read second and first asked for later, is parsed on one core, leaving
     // the other to the first window being filled meanwhile.
+    tagstore::ParseOptions pathParse;
+    pathParse.oneThread = true;
+    pathParse.shareStrings = namesForThePaths();
     const struct {
         QString path;
         const std::string &empty;
-        bool oneThread;
-    } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument(), false},
-                 {ProgramPaths::file_path(), JsonData::emptyPathDocument(), true}};
+        tagstore::ParseOptions options;
+    } files[] = {{ProgramPaths::json_path(), JsonData::emptyTagDocument(), tagParse()},
+                 {ProgramPaths::file_path(), JsonData::emptyPathDocument(), pathParse}};
     std::vector<std::shared_ptr<CachedDocument>> parsing;
     for (const auto &file : files) {
         const std::shared_ptr<CachedDocument> doc = CachedDocument::of(file.path);
         try {
             // A large store is parsed while the main window shows, into the shared document, so
             // the first window opened finds it parsed.
-            doc->ensureInBackground(file.empty, file.oneThread);
+            doc->ensureInBackground(file.empty, file.options);
             parsing.push_back(doc);
         } catch (const StoreError &e) {
             report(window, e);
         }
+    }
+    // Names no path parse is on its way to take are not kept.
+    if (const std::shared_ptr<tagstore::StringHandOver> names =
+            std::exchange(namesForThePaths(), nullptr)) {
+        if (CachedDocument::of(ProgramPaths::file_path())->backgroundReadFinished())
+            names->take(); // dropped
     }
     if (!parsing.empty())
         reportWhenParsed(window, std::move(parsing));

@@ -59,9 +59,15 @@ QByteArray nestedArrays(int depth) {
     return QByteArray("[").repeated(depth) + "0" + QByteArray("]").repeated(depth);
 }
 
+JsonValue parse(const QByteArray &text, bool oneThread) {
+    ParseOptions options;
+    options.oneThread = oneThread;
+    return parseJson(bytesView(text), options);
+}
+
 QString failureOf(const QByteArray &text, bool oneThread) {
     try {
-        parseJson(bytesView(text), oneThread);
+        parse(text, oneThread);
     } catch (const StoreError &e) {
         return e.reason();
     }
@@ -113,7 +119,7 @@ void TwoThreadParseTest::readsWhatOneThreadReads_data() {
 
 void TwoThreadParseTest::readsWhatOneThreadReads() {
     QFETCH(QByteArray, text);
-    const JsonValue one = parseJson(bytesView(text), true);
+    const JsonValue one = parse(text, true);
     const JsonValue two = parseJson(bytesView(text));
     QVERIFY(two == one);
     QCOMPARE(storeText(two), storeText(one));
@@ -156,7 +162,7 @@ void TwoThreadParseTest::keysOfTheSecondHalfShareTheFirstHalfsStrings() {
     }
     const QByteArray text = "{\"file_all\": " + names + "], \"file\": " + files + "}}";
     const JsonValue doc = parseJson(bytesView(text));
-    QVERIFY(doc == parseJson(bytesView(text), true));
+    QVERIFY(doc == parse(text, true));
     const JsonArray &all = doc.object().value(QStringLiteral("file_all"))->array();
     const JsonObject &file = doc.object().value(QStringLiteral("file"))->object();
     QCOMPARE(file.size(), all.size());
@@ -184,10 +190,13 @@ void TwoThreadParseTest::runsTheWorkAlongsideOnceBeforeItReturns() {
     for (const auto &c : cases) {
         std::atomic<int> runs{0};
         try {
-            parseJson(bytesView(c.text), c.oneThread, [&runs] {
+            ParseOptions options;
+            options.oneThread = c.oneThread;
+            options.alongside = [&runs] {
                 QThread::msleep(20); // still running when the parse itself is done
                 ++runs;
-            });
+            };
+            parseJson(bytesView(c.text), options);
         } catch (const StoreError &) {
             // a failed parse (the syntax error) has not run it: only the other thread would
         }

@@ -50,28 +50,29 @@ void CachedDocument::ensure(const std::string &emptyDocument) {
 }
 
 CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArray &bytes,
-                                             bool oneThread) {
+                                             jsonq::ParseOptions options) {
     Loaded loaded;
     // Hashed in the time the parse leaves its second thread idle, or after the parse: beside it
     // from its start, the hash would take a core from the parse's two threads (or, at start-up,
     // from the toolkit starting up).
-    loaded.doc = JsonData::parseFile(path, bytes, oneThread, [&] {
+    options.alongside = [&] {
         try {
             loaded.sum = Fingerprint::of(bytesView(bytes), 1);
         } catch (...) {
             // Out of memory: a fingerprint of nothing, so the next read parses again.
         }
-    });
+    };
+    loaded.doc = JsonData::parseFile(path, bytes, options);
     return loaded;
 }
 
-void CachedDocument::preload(bool oneThread) {
+void CachedDocument::preload(const jsonq::ParseOptions &options) {
     if (loading_.valid())
         return;
-    loading_ = std::async(std::launch::async, [path = path_, oneThread] {
+    loading_ = std::async(std::launch::async, [path = path_, options] {
         try {
             const std::lock_guard<std::mutex> turn(backgroundTurn());
-            return parse(path, JsonData::readBytes(path), oneThread);
+            return parse(path, JsonData::readBytes(path), options);
         } catch (const StoreError &e) {
             Loaded loaded;
             loaded.failure = e;
@@ -83,7 +84,8 @@ void CachedDocument::preload(bool oneThread) {
     });
 }
 
-void CachedDocument::ensureInBackground(const std::string &emptyDocument, bool oneThread) {
+void CachedDocument::ensureInBackground(const std::string &emptyDocument,
+                                        const jsonq::ParseOptions &options) {
     if (JsonData::holdsNoValue(path_)) {
         // A read started earlier failed on what is now replaced: nothing to report of it.
         adoptBackgroundRead();
@@ -91,7 +93,7 @@ void CachedDocument::ensureInBackground(const std::string &emptyDocument, bool o
         JsonData::writeFile(path_, emptyDocument);
         return;
     }
-    preload(oneThread);
+    preload(options);
 }
 
 void CachedDocument::adoptBackgroundRead() {

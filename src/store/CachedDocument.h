@@ -76,16 +76,17 @@ public:
     // For start-up: a missing or blank file is given `emptyDocument` here and now (an unreadable
     // one throws); any other file is read and parsed on a thread of its own, which touches nothing
     // else. The next read() takes that document, after comparing the file with what it was parsed
-    // from, as ever. `oneThread` as for preload().
-    void ensureInBackground(const std::string &emptyDocument, bool oneThread = false);
+    // from, as ever. `options` as for preload().
+    void ensureInBackground(const std::string &emptyDocument,
+                            const jsonq::ParseOptions &options = {});
     // ensureInBackground() waiting for the parse: any failure of it is thrown, and the file left as
     // it is.
     void ensure(const std::string &emptyDocument);
     // Starts reading and parsing the file on a thread of its own, unless that runs already; for
     // the program's very start, before the toolkit is up. ensureInBackground() goes on with it.
-    // One background read runs at a time; the others wait their turn. A large file is parsed on
-    // two threads, or on one with `oneThread`, which leaves a core to the windows.
-    void preload(bool oneThread = false);
+    // One background read runs at a time; the others wait their turn. The parse takes `options`
+    // (all but `alongside`, which hashes the file).
+    void preload(const jsonq::ParseOptions &options = {});
     // Whether no background read is running.
     bool backgroundReadFinished() const;
     // Why the background read failed (the first call after it only), waiting for it to finish;
@@ -99,7 +100,8 @@ private:
         std::optional<StoreError> failure;
     };
     // Parses `bytes` and takes their fingerprint, on the parse's second thread where it has one.
-    static Loaded parse(const QString &path, const QByteArray &bytes, bool oneThread = false);
+    static Loaded parse(const QString &path, const QByteArray &bytes,
+                        jsonq::ParseOptions options = {});
     const tagstore::JsonValue &readFrom(QIODevice &device);
     // Takes the background read's document, waiting for it if it is still running.
     void adoptBackgroundRead();

@@ -257,10 +257,10 @@ JsonValue JsonData::readFile(const QString &path) {
     return parseFile(path, readBytes(path));
 }
 
-JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes, bool oneThread,
-                              const std::function<void()> &alongside) {
+JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes,
+                              const ParseOptions &options) {
     try {
-        return parseJson(bytesView(bytes), oneThread, alongside);
+        return parseJson(bytesView(bytes), options);
     } catch (const StoreError &e) {
         throw StoreError(e.kind(), QStringLiteral("文件 %1：%2").arg(nativeName(path), e.reason()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fingerprint.h"
+#include "JsonParser.h"
 #include "JsonValue.h"
 #include <QBuffer>
 #include <QByteArray>
@@ -97,8 +98,7 @@ public:
     static QByteArray readBytes(const QString &path);
     // parseJson() of the bytes, its errors naming the file.
     static tagstore::JsonValue parseFile(const QString &path, const QByteArray &bytes,
-                                         bool oneThread = false,
-                                         const std::function<void()> &alongside = nullptr);
+                                         const jsonq::ParseOptions &options = {});
     // The content of `device` (a file opened by openForReading(), or a snapshot), read from its
     // start, when it is not what `known` was taken of; nothing when it is. The content is compared
     // piece by piece, so an unchanged file is never held in memory. `path` names it in errors,

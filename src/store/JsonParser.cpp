@@ -62,14 +62,16 @@ public:
     StringTable() = default;
     StringTable(const StringTable &) = delete;
     StringTable &operator=(const StringTable &) = delete;
+    StringTable(StringTable &&other) noexcept
+        : slots_(std::move(other.slots_)), entries_(std::move(other.entries_)) {}
     ~StringTable() {
         for (Entry &e : entries_)
             if (e.shared && --e.shared->users == 0)
                 delete e.shared;
     }
 
-    // The string held for these bytes, made by `decode` when none is found. The entry lasts until
-    // the next call.
+    // The string held for these bytes, made by `decode` (given the bytes' hash) when none is
+    // found. The entry lasts until the next call.
     template <typename Decode>
     Entry &intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
         std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
@@ -90,12 +92,36 @@ public:
                 return entries_[cursor];
             }
         }
-        entries_.push_back(Entry{raw, length, hash, decode(), nullptr});
+        entries_.push_back(Entry{raw, length, hash, decode(hash), nullptr});
         cursor = entries_.size() - 1;
         slots_[slot] = static_cast<std::uint32_t>(entries_.size());
         if (entries_.size() * 2 > slots_.size())
             grow();
         return entries_.back();
+    }
+
+    // The string held for `text`, the decoding of `length` bytes of this hash, or null. Only the
+    // strings are compared: the bytes they were read from may be gone.
+    const QString *find(std::uint64_t hash, std::size_t length, const QString &text) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::size_t(hash) & mask; slots_[slot] != 0;
+             slot = (slot + 1) & mask) {
+            const Entry &e = entries_[slots_[slot] - 1];
+            if (e.hash == hash && e.length == length && e.value == text)
+                return &e.value;
+        }
+        return nullptr;
+    }
+
+    // Leaves the shared strings to the document and forgets the text, so that the rest (each
+    // string, its bytes' hash and length) can serve another parse on another thread.
+    void keepStringsOnly() {
+        for (Entry &e : entries_) {
+            if (e.shared && --e.shared->users == 0)
+                delete e.shared;
+            e.shared = nullptr;
+            e.raw = nullptr;
+        }
     }
 
 private:
@@ -114,6 +140,16 @@ private:
     std::vector<Entry> entries_;
     std::size_t cursors_[2] = {std::size_t(-1), std::size_t(-1)};
 };
+
+} // namespace
+
+class ParsedStrings {
+public:
+    explicit ParsedStrings(StringTable strings) : table(std::move(strings)) {}
+    StringTable table;
+};
+
+namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -239,9 +275,9 @@ struct SplitPart {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text)
+    explicit Parser(std::string_view text, const StringTable *sharing = nullptr)
         : begin_(reinterpret_cast<const unsigned char *>(text.data())), p_(begin_),
-          end_(begin_ + text.size()) {}
+          end_(begin_ + text.size()), sharing_(sharing) {}
 
     // Has the members of an object from secondThreadFrom() on read on another thread, which then
     // runs `alongside` too, where the text is large enough to be worth it and a member seems to
@@ -281,6 +317,12 @@ public:
             part.depth = deepest_;
             part.end = p_;
         }
+    }
+
+    // The strings met, for another parse to share; this parser is done with.
+    std::shared_ptr<const ParsedStrings> takeStrings() {
+        strings_.keepStringsOnly();
+        return std::make_shared<const ParsedStrings>(std::move(strings_));
     }
 
     JsonValue document() {
@@ -464,9 +506,12 @@ private:
         members_.reserve(members_.size() + part->keys.size());
         for (std::size_t i = 0; i < part->keys.size(); ++i) {
             const Scanned &k = part->keys[i];
-            members_.push_back(JsonMember{
-                strings_.intern(k.start, k.length, Role::Key, [&] { return make(k); }).value,
-                std::move(part->values[i])});
+            members_.push_back(
+                JsonMember{strings_
+                               .intern(k.start, k.length, Role::Key,
+                                       [&](std::uint64_t hash) { return makeKey(k, hash); })
+                               .value,
+                           std::move(part->values[i])});
         }
         p_ = part->end;
         return true;
@@ -478,9 +523,21 @@ private:
                        : decode(s.start, s.start + s.length);
     }
 
+    // A key, held once with the equal string of the parse this one shares with, if any.
+    QString makeKey(const Scanned &s, std::uint64_t hash) {
+        QString key = make(s);
+        if (sharing_)
+            if (const QString *same = sharing_->find(hash, s.length, key))
+                return *same;
+        return key;
+    }
+
     QString parseKey() {
         const Scanned s = scanString();
-        return strings_.intern(s.start, s.length, Role::Key, [&] { return make(s); }).value;
+        return strings_
+            .intern(s.start, s.length, Role::Key,
+                    [&](std::uint64_t hash) { return makeKey(s, hash); })
+            .value;
     }
 
     // A member's string value (a path) is not looked for; an element shares what it finds.
@@ -488,8 +545,8 @@ private:
         const Scanned s = scanString();
         if (role == Role::Value)
             return JsonValue(make(s));
-        StringTable::Entry &e =
-            strings_.intern(s.start, s.length, Role::Element, [&] { return make(s); });
+        StringTable::Entry &e = strings_.intern(s.start, s.length, Role::Element,
+                                                [&](std::uint64_t) { return make(s); });
         if (!e.shared)
             e.shared = new SharedText{e.value, 1};
         return JsonValue::sharing(e.shared);
@@ -606,6 +663,7 @@ private:
     const unsigned char *begin_;
     const unsigned char *p_;
     const unsigned char *end_;
+    const StringTable *sharing_; // another parse's strings, which keys share
     std::size_t depth_ = 0;
     std::size_t deepest_ = 0;
     std::vector<JsonValue> values_;   // elements of the arrays being read, innermost last
@@ -648,17 +706,38 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
-JsonValue parseJson(std::string_view text, bool oneThread, const std::function<void()> &alongside) {
+StringHandOver::StringHandOver() = default;
+StringHandOver::~StringHandOver() = default;
+
+void StringHandOver::give(std::shared_ptr<const ParsedStrings> strings) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!taken_)
+        strings_ = std::move(strings);
+    else
+        strings.reset(); // under the lock: a parse sharing these is over with them
+}
+
+std::shared_ptr<const ParsedStrings> StringHandOver::take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    taken_ = true;
+    return std::move(strings_);
+}
+
+JsonValue parseJson(std::string_view text, const ParseOptions &options) {
     if (isBlank(text))
         throw StoreError(StoreError::Kind::Blank, QStringLiteral("文件中没有任何内容"));
+    // Checked once, the whole text, before either thread reads a string of it.
     if (!tagstore::isValidUtf8(text))
         throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
-    // Checked once, the whole text, before either thread reads a string of it.
-    Parser parser(text);
-    const bool split = !oneThread && parser.splitInTwo(alongside);
+    const std::shared_ptr<const ParsedStrings> sharing =
+        options.shareStrings ? options.shareStrings->take() : nullptr;
+    Parser parser(text, sharing ? &sharing->table : nullptr);
+    const bool split = !options.oneThread && parser.splitInTwo(options.alongside);
     JsonValue doc = parser.document();
-    if (!split && alongside)
-        alongside();
+    if (!split && options.alongside)
+        options.alongside();
+    if (options.keepStrings)
+        options.keepStrings->give(parser.takeStrings());
     return doc;
 }
 

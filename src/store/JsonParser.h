@@ -2,6 +2,8 @@
 
 #include "JsonValue.h"
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace jsonq {
@@ -10,16 +12,47 @@ namespace jsonq {
 // can never exhaust the stack: this many arrays and objects may be nested, not one more.
 constexpr std::size_t kMaxJsonDepth = 512;
 
+class ParsedStrings;
+
+// Hands the strings one parse met to a later parse, on any threads: the path document is keyed by
+// the tag document's names, and then holds each once for both documents instead of a second time.
+class StringHandOver {
+public:
+    StringHandOver();
+    ~StringHandOver();
+    StringHandOver(const StringHandOver &) = delete;
+    StringHandOver &operator=(const StringHandOver &) = delete;
+
+    // Keeps the strings for take(), unless take() came first; they are dropped then.
+    void give(std::shared_ptr<const ParsedStrings> strings);
+    // What give() kept, if anything; after this, give() keeps nothing.
+    std::shared_ptr<const ParsedStrings> take();
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<const ParsedStrings> strings_;
+    bool taken_ = false;
+};
+
+struct ParseOptions {
+    // A large text is read on two threads unless this is set (a core left to a window being
+    // filled).
+    bool oneThread = false;
+    // Run once during the parse: by the second thread once its part is read, as the first mostly
+    // leaves that core idle from there, or else by the parsing thread after the parse. It must not
+    // throw; a parse that fails may leave it undone.
+    std::function<void()> alongside;
+    // Where set, the parse gives the strings it met to it once it has succeeded.
+    std::shared_ptr<StringHandOver> keepStrings;
+    // Where set, a key equal to a string taken from it is that string, held once for both.
+    std::shared_ptr<StringHandOver> shareStrings;
+};
+
 // Parses the whole text as one JSON value. Throws StoreError: NotUtf8 (the bytes are not strict
 // UTF-8), Blank (nothing but white space), or NotJson (anything else that is not exactly one
 // value, a byte-order mark included, or nesting beyond kMaxJsonDepth). Escapes are read as the
 // UTF-16 units they name, so a lone surrogate escape is kept as it is; numbers keep their text.
-// A large text is read on two threads unless `oneThread` (a core left to a window being filled).
-// `alongside`, when given, is run once during the parse: by the second thread once its part is
-// read, as the first mostly leaves that core idle from there, or else by this thread after the
-// parse. It must not throw; a parse that fails may leave it undone.
-JsonValue parseJson(std::string_view text, bool oneThread = false,
-                    const std::function<void()> &alongside = nullptr);
+JsonValue parseJson(std::string_view text, const ParseOptions &options = ParseOptions());
 
 // Where, in a large text of `size` bytes, a second thread starts looking for a member of an object
 // to read from. It reads on to that object's end; this one reads up to there, interning the
@@ -37,5 +70,7 @@ namespace tagstore {
 using jsonq::isBlank;
 using jsonq::kMaxJsonDepth;
 using jsonq::parseJson;
+using jsonq::ParseOptions;
 using jsonq::secondThreadFrom;
+using jsonq::StringHandOver;
 } // namespace tagstore
