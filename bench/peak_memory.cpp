@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "AutoAnswer.h"
 #include "BenchStores.h"
+#include "CachedDocument.h"
 #include "ProgramPaths.h"
 #include "Startup.h"
 #include "add_window.h"
@@ -88,10 +89,14 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
     Startup::beforeApplication();
     Application app(argc, argv);
     AutoAnswer answer;
-    // As the program starts: the main window built and both data files read.
+    // As the program starts: the main window built and both data files read (in the background:
+    // a user's first click comes after that, while the steps below follow at once).
     const auto main = Startup::prepare(app);
     main->show();
     QApplication::processEvents();
+    for (const QString &file : {ProgramPaths::json_path(), ProgramPaths::file_path()})
+        while (!CachedDocument::of(file)->backgroundReadFinished())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     report(watch, "started");
     {
         add_window tags;
