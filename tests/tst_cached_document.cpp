@@ -49,6 +49,11 @@ void CachedDocumentTest::seesEveryChangeOfTheBytes_data() {
         << big << QByteArray(big).replace(int(Fingerprint::kPiece) - 1, 1, "y");
     QTest::newRow("large, first byte of a piece")
         << big << QByteArray(big).replace(int(Fingerprint::kPiece), 1, "y");
+    // A piece is read a quarter of a megabyte at a time.
+    QTest::newRow("large, within a piece's second read")
+        << big << QByteArray(big).replace((256 << 10) + 1, 1, "y");
+    QTest::newRow("large, last byte of a read in the second piece")
+        << big << QByteArray(big).replace(int(Fingerprint::kPiece) + 3 * (256 << 10) - 1, 1, "y");
     QTest::newRow("large, grown") << big << QByteArray(big).insert(big.size() - 1, ", 3");
     QTest::newRow("large, cut") << big << QByteArray(big).remove(big.size() - 4, 3);
 }

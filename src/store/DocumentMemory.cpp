@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__GLIBC__)
+#if defined(QUORVEL_JEMALLOC)
+#include <jemalloc/jemalloc.h>
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
 #endif
@@ -73,6 +75,14 @@ void keepFreedMemoryForReuse(const QStringList &dataFiles) {
 #endif
 #else
     Q_UNUSED(dataFiles);
+#endif
+}
+
+void giveBackFreedMemory() {
+#if defined(QUORVEL_JEMALLOC)
+    mallctl("arena." QT_STRINGIFY(MALLCTL_ARENAS_ALL) ".purge", nullptr, nullptr, nullptr, 0);
+#elif defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -13,4 +13,9 @@ namespace tagstore {
 // such setting, or where the program allocates through jemalloc, which is set up before main.
 void keepFreedMemoryForReuse(const QStringList &dataFiles = QStringList());
 
+// Hands the freed memory kept for reuse back to the system: for when the program is idle, so
+// that memory a finished operation no longer needs is not held while nothing happens. The next
+// operation pays for fresh pages again, a few milliseconds for a store of 100 000 files.
+void giveBackFreedMemory();
+
 } // namespace tagstore

@@ -67,37 +67,47 @@ qint64 readFully(QIODevice &device, char *into, qint64 size) {
     return got;
 }
 
-// Whether the device, read from its start, holds exactly what `known` was taken of. Its pieces
-// are read in turn and hashed on two threads.
+// Whether the device holds exactly what `known` was taken of. Its pieces are hashed on two threads,
+// each reading its piece a part at a time (the device is read by one at a time), so that a compare
+// holds half a megabyte rather than two pieces.
 bool holdsExactly(QIODevice &device, const QString &path, const Fingerprint &known) {
-    if (!known.known() || device.size() != known.size() || !device.seek(0))
+    if (!known.known() || device.size() != known.size())
         return false;
+    constexpr qint64 kPart = 256 << 10;
     const std::size_t count = known.pieceCount();
     std::mutex reading;
     std::size_t next = 0;
     bool differs = false;
     bool readFailed = false;
+    // Reads `size` bytes at `at` into `into`; false (and the compare over) when it cannot.
+    auto read = [&](qint64 at, char *into, qint64 size) {
+        const std::lock_guard<std::mutex> lock(reading);
+        if (differs)
+            return false;
+        const qint64 got = device.seek(at) ? readFully(device, into, size) : -1;
+        readFailed = got < 0;
+        differs = got != size; // cut short while being read, or unreadable
+        return !differs;
+    };
     auto compare = [&] {
-        QByteArray piece(static_cast<int>(Fingerprint::kPiece), Qt::Uninitialized);
+        QByteArray part(static_cast<int>(kPart), Qt::Uninitialized);
         Sha256 hash;
         for (;;) {
             std::size_t index;
-            qint64 got;
             {
                 const std::lock_guard<std::mutex> lock(reading);
                 if (differs || next == count)
                     return;
                 index = next++;
-                const qint64 want = std::min(static_cast<qint64>(Fingerprint::kPiece),
-                                             known.size() - qint64(index * Fingerprint::kPiece));
-                got = readFully(device, piece.data(), want);
-                readFailed = got < 0;
-                if (got != want) { // cut short while being read, or unreadable
-                    differs = true;
-                    return;
-                }
             }
-            hash.add(std::string_view(piece.constData(), std::size_t(got)));
+            const qint64 start = qint64(index * Fingerprint::kPiece);
+            const qint64 end = std::min(start + qint64(Fingerprint::kPiece), known.size());
+            for (qint64 at = start; at < end; at += kPart) {
+                const qint64 size = std::min(kPart, end - at);
+                if (!read(at, part.data(), size))
+                    return;
+                hash.add(std::string_view(part.constData(), std::size_t(size)));
+            }
             if (hash.take() != known.piece(index)) {
                 const std::lock_guard<std::mutex> lock(reading);
                 differs = true;
@@ -114,7 +124,8 @@ bool holdsExactly(QIODevice &device, const QString &path, const Fingerprint &kno
     if (readFailed)
         failedReading(device, path);
     char more;
-    return !differs && device.read(&more, 1) == 0; // not grown since its size was taken
+    // Not grown since its size was taken.
+    return !differs && device.seek(known.size()) && device.read(&more, 1) == 0;
 }
 
 // Puts the written bytes on the disk itself: QSaveFile::commit() syncs too but ignores a failure,

@@ -424,9 +424,11 @@ private:
             });
         }
         --depth_;
-        std::vector<JsonMember> members(
-            std::make_move_iterator(members_.begin() + std::ptrdiff_t(base)),
-            std::make_move_iterator(members_.end()));
+        std::vector<JsonMember> members;
+        members.reserve(roomFor(members_.size() - base));
+        members.insert(members.end(),
+                       std::make_move_iterator(members_.begin() + std::ptrdiff_t(base)),
+                       std::make_move_iterator(members_.end()));
         members_.resize(base);
         return JsonValue(JsonObject(std::move(members)));
     }

@@ -286,14 +286,24 @@ std::uint64_t hashUnits(const QChar *units, std::size_t count);
 // The same hash over raw bytes (the parser's text, before it is a string).
 std::uint64_t hashBytes(const unsigned char *p, std::size_t n);
 
+// Arrays and objects of this many elements or more are a store's large ones (`file_all`, `file`,
+// the paths).
+constexpr std::size_t kLargeCount = 4096;
+
 // The room for the next element of a full array or object of `size` elements. Small ones double;
-// a large one (a store's `file_all`, `file` or paths) grows by an eighth, since it is mostly
-// added to one name at a time and doubling would leave megabytes unused after one edit.
+// a large one grows by an eighth, since it is mostly added to one name at a time and doubling
+// would leave megabytes unused after one edit.
 inline std::size_t grownCapacity(std::size_t size) {
-    constexpr std::size_t kLarge = 4096;
     if (size < 4)
         return 4;
-    return size < kLarge ? size * 2 : size + size / 8;
+    return size < kLargeCount ? size * 2 : size + size / 8;
+}
+
+// The room a parse gives an object of `size` members. A large one gets a little to spare for the
+// members the next saves add: the first would otherwise copy the whole object (3 MB at 100 000
+// files) while the old one is still held.
+inline std::size_t roomFor(std::size_t size) {
+    return size < kLargeCount ? size : size + size / 64;
 }
 
 } // namespace jsonq
