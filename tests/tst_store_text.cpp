@@ -44,6 +44,7 @@ private slots:
     void roundTripsByteForByte();
     void loneSurrogatesAreHeldAsUnits();
     void sharedStringsLiveAsLongAsTheirLastValue();
+    void aStringValueKeepsItsUnitsWhateverItWasMadeFrom();
     void duplicateKeys_data();
     void duplicateKeys();
     void nestingLimit();
@@ -348,6 +349,47 @@ void StoreTextTest::loneSurrogatesAreHeldAsUnits() {
 
 // Equal strings of one parse are one shared string: every value holding it, in the document or
 // taken out of it, keeps it for itself, and a change to one value leaves the others as they were.
+// A string value holds its units however the QString it was made from held them (a literal, room
+// to spare, a view of a buffer its owner changes later, a piece of a longer string), and a string
+// taken out of it stays whole after the value, and the text it came from, are gone.
+void StoreTextTest::aStringValueKeepsItsUnitsWhateverItWasMadeFrom() {
+    const QString expected = QStringLiteral("标签 a\"b") + QChar(0) + QChar(0xD800);
+    std::vector<QChar> buffer(expected.begin(), expected.end());
+    QString withRoom = expected;
+    withRoom.reserve(100);
+    QString longer = QStringLiteral("xx") + expected + QStringLiteral("yyyy");
+    const struct {
+        const char *made;
+        QString source;
+    } sources[] = {
+        {"a literal", QStringLiteral("标签 a\"b") + QChar(0) + QChar(0xD800)},
+        {"UTF-8", QString::fromUtf8("标签 a\"b") + QChar(0) + QChar(0xD800)},
+        {"room to spare", withRoom},
+        {"a view of a buffer", QString::fromRawData(buffer.data(), qsizetype(buffer.size()))},
+        {"a piece of a longer string", longer.mid(2, expected.size())},
+        {"a longer string cut short", longer.left(expected.size() + 2).right(expected.size())},
+    };
+    const QByteArray stored = "\"\\u6807\\u7b7e a\\\"b\\u0000\\ud800\"";
+    for (const auto &source : sources) {
+        std::optional<JsonValue> value(JsonValue(source.source));
+        std::fill(buffer.begin(), buffer.end(), QChar(u'#')); // its owner changes the buffer
+        QVERIFY2(value->string() == expected, source.made);
+        QVERIFY2(value->stringView() == QStringView(expected), source.made);
+        QVERIFY2(write(*value) == stored, source.made);
+        const QString taken = value->string();
+        value.reset();
+        QVERIFY2(taken == expected, source.made);
+        buffer.assign(expected.begin(), expected.end());
+    }
+    // The empty string is a string, held without a block.
+    const JsonValue empty{QString()};
+    QVERIFY(empty.isString());
+    QVERIFY(empty.string().isEmpty());
+    QCOMPARE(write(empty), QByteArray("\"\""));
+    QVERIFY(empty == JsonValue(QStringLiteral("")));
+    QVERIFY(empty != JsonValue());
+}
+
 void StoreTextTest::sharedStringsLiveAsLongAsTheirLastValue() {
     // The first "a" is dropped while the parse runs, and with it some of the uses of "x".
     const QByteArray text =

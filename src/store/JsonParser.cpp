@@ -56,7 +56,6 @@ public:
         std::size_t length;
         std::uint64_t hash;
         QString value;
-        SharedText *shared; // the value as array elements hold it, once one does; one use is ours
     };
 
     StringTable() = default;
@@ -64,11 +63,6 @@ public:
     StringTable &operator=(const StringTable &) = delete;
     StringTable(StringTable &&other) noexcept
         : slots_(std::move(other.slots_)), entries_(std::move(other.entries_)) {}
-    ~StringTable() {
-        for (Entry &e : entries_)
-            if (e.shared && --e.shared->users == 0)
-                delete e.shared;
-    }
 
     // The string held for these bytes, made by `decode` (given the bytes' hash) when none is
     // found. The entry lasts until the next call.
@@ -92,7 +86,7 @@ public:
                 return entries_[cursor];
             }
         }
-        entries_.push_back(Entry{raw, length, hash, decode(hash), nullptr});
+        entries_.push_back(Entry{raw, length, hash, decode(hash)});
         cursor = entries_.size() - 1;
         slots_[slot] = static_cast<std::uint32_t>(entries_.size());
         if (entries_.size() * 2 > slots_.size())
@@ -113,15 +107,11 @@ public:
         return nullptr;
     }
 
-    // Leaves the shared strings to the document and forgets the text, so that the rest (each
-    // string, its bytes' hash and length) can serve another parse on another thread.
+    // Forgets the text, so that the rest (each string, its bytes' hash and length) can serve
+    // another parse on another thread.
     void keepStringsOnly() {
-        for (Entry &e : entries_) {
-            if (e.shared && --e.shared->users == 0)
-                delete e.shared;
-            e.shared = nullptr;
+        for (Entry &e : entries_)
             e.raw = nullptr;
-        }
     }
 
 private:
@@ -547,11 +537,10 @@ private:
         const Scanned s = scanString();
         if (role == Role::Value)
             return JsonValue(make(s));
-        StringTable::Entry &e = strings_.intern(s.start, s.length, Role::Element,
-                                                [&](std::uint64_t) { return make(s); });
-        if (!e.shared)
-            e.shared = new SharedText{e.value, 1};
-        return JsonValue::sharing(e.shared);
+        return JsonValue(
+            strings_
+                .intern(s.start, s.length, Role::Element, [&](std::uint64_t) { return make(s); })
+                .value);
     }
 
     // The units of a string's bytes (between its quotation marks), escapes resolved. The bytes

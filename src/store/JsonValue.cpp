@@ -10,6 +10,134 @@
 
 namespace jsonq {
 
+// A string value's block is a QString's: Qt 6 keeps a string's size beside its block pointer, not
+// in the block, so a value only takes a block whose capacity is its size (as a parsed string's,
+// made to its exact size, is), and reads the size from the capacity; any other string is copied
+// into such a block first. Qt 5 keeps the size in the block. Neither takes a string that only
+// views another's buffer: it is copied.
+namespace {
+
+#if QT_VERSION_MAJOR >= 6
+using Block = QTypedArrayData<char16_t>;
+
+char16_t *unitsIn(QArrayData *block) {
+    return Block::dataStart(block, alignof(Block::AlignmentDummy));
+}
+
+QArrayData *blockAt(std::uintptr_t address) {
+    return reinterpret_cast<QArrayData *>(address);
+}
+
+std::uintptr_t blockOf(const QString &text) {
+    // Only the block's count of references changes, which a const QString's copy changes too.
+    QString::DataPointer &data = const_cast<QString &>(text).data_ptr();
+    const qsizetype size = text.size();
+    QArrayData *block = data.d_ptr();
+    if (block && block->allocatedCapacity() == size && data.data() == unitsIn(block)) {
+        block->ref();
+        return reinterpret_cast<std::uintptr_t>(block);
+    }
+    QArrayData *made = Block::allocate(size).first;
+    if (!made)
+        throw std::bad_alloc();
+    // Written through the block, which the value keeps: the allocator's own pointer to the units
+    // is declared fresh memory, so writes through it, never read through it again, may be dropped.
+    char16_t *units = unitsIn(made);
+    std::memcpy(units, text.constData(), std::size_t(size) * sizeof(char16_t));
+    units[size] = u'\0';
+    return reinterpret_cast<std::uintptr_t>(made);
+}
+
+QStringView unitsAt(std::uintptr_t address) {
+    QArrayData *block = blockAt(address);
+    return QStringView(unitsIn(block), block->allocatedCapacity());
+}
+
+QString stringAt(std::uintptr_t address) {
+    QArrayData *block = blockAt(address);
+    block->ref();
+    return QString(QString::DataPointer(static_cast<Block *>(block), unitsIn(block),
+                                        block->allocatedCapacity()));
+}
+
+void dropBlock(std::uintptr_t address) noexcept {
+    if (!blockAt(address)->deref())
+        Block::deallocate(blockAt(address));
+}
+#else
+QStringData *blockAt(std::uintptr_t address) {
+    return reinterpret_cast<QStringData *>(address);
+}
+
+std::uintptr_t blockOf(const QString &text) {
+    QStringData *block = const_cast<QString &>(text).data_ptr();
+    // Not a block that holds its units itself (a view of another's buffer), or not to be shared.
+    if (!block->ref.isSharable() || block->offset != qptrdiff(sizeof(QStringData))) {
+        QString copy(text.constData(), text.size());
+        block = copy.data_ptr();
+        block->ref.ref();
+        return reinterpret_cast<std::uintptr_t>(block);
+    }
+    block->ref.ref();
+    return reinterpret_cast<std::uintptr_t>(block);
+}
+
+QStringView unitsAt(std::uintptr_t address) {
+    QStringData *block = blockAt(address);
+    return QStringView(block->data(), block->size);
+}
+
+QString stringAt(std::uintptr_t address) {
+    QStringData *block = blockAt(address);
+    block->ref.ref();
+    return QString(QStringDataPtr{block});
+}
+
+void dropBlock(std::uintptr_t address) noexcept {
+    if (!blockAt(address)->ref.deref())
+        QStringData::deallocate(blockAt(address));
+}
+#endif
+
+std::uintptr_t addressOf(std::uintptr_t word) {
+    return word & ~std::uintptr_t(7);
+}
+
+} // namespace
+
+std::uintptr_t JsonValue::held(const QString &text) {
+    const std::uintptr_t address = text.isEmpty() ? 0 : blockOf(text);
+    Q_ASSERT((address & kTagBits) == 0);
+    return address;
+}
+
+QString JsonValue::textOf(std::uintptr_t word) {
+    const std::uintptr_t address = addressOf(word);
+    return address ? stringAt(address) : QString();
+}
+
+QStringView JsonValue::unitsOf(std::uintptr_t word) {
+    const std::uintptr_t address = addressOf(word);
+    return address ? unitsAt(address) : QStringView();
+}
+
+void JsonValue::retainText(std::uintptr_t word) noexcept {
+    const std::uintptr_t address = addressOf(word);
+#if QT_VERSION_MAJOR >= 6
+    if (address)
+        blockAt(address)->ref();
+#else
+    if (address)
+        blockAt(address)->ref.ref();
+#endif
+}
+
+void JsonValue::releaseText(std::uintptr_t word) noexcept {
+    const std::uintptr_t address = addressOf(word);
+    if (address)
+        dropBlock(address);
+}
+
 JsonValue::JsonValue(JsonObject object)
     : word_(tagged(new JsonObject(std::move(object)), kObject)) {}
 
@@ -17,7 +145,7 @@ JsonValue::JsonValue(const JsonValue &other) : word_(other.word_) {
     switch (word_ & kTagBits) {
     case kNumber:
     case kString:
-        ++text()->users;
+        retainText(word_);
         break;
     case kArray:
         new (&arr_) JsonArray(other.arr_);
@@ -53,8 +181,7 @@ void JsonValue::clear() noexcept {
     switch (word_ & kTagBits) {
     case kNumber:
     case kString:
-        if (--text()->users == 0)
-            delete text();
+        releaseText(word_);
         break;
     case kArray:
         arr_.~JsonArray();
@@ -78,8 +205,11 @@ bool operator==(const JsonValue &a, const JsonValue &b) {
     case Kind::Bool:
         return false; // their bits differ
     case Kind::Number:
-    case Kind::String:
-        return a.text()->text == b.text()->text;
+    case Kind::String: {
+        const QStringView x = a.stringView(), y = b.stringView();
+        return x.size() == y.size() &&
+               std::memcmp(x.data(), y.data(), std::size_t(x.size()) * sizeof(QChar)) == 0;
+    }
     case Kind::Array:
         return a.arr_ == b.arr_;
     case Kind::Object:

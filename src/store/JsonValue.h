@@ -7,8 +7,13 @@
 // Strings are held as UTF-16 (QString), so a lone surrogate escape is held exactly, and equal
 // strings of one parse are one shared string. A number keeps the text it was read as, so it is
 // written back unchanged whatever its size or precision.
+//
+// A string value is a pointer to the toolkit's own block of a QString (its header and units),
+// holding one of the block's references: nothing else is allocated for it, and a string handed
+// to a window shares the block as a copied QString does.
 
 #include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -23,14 +28,6 @@ class BlockArena;
 class JsonObject;
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
-
-// A string held once for every value that has it: a name met a hundred thousand times in a parse
-// is one of these, and each value holding it one word. The count of users is not atomic: a
-// document and what is taken out of it stay in one thread at a time.
-struct alignas(8) SharedText {
-    QString text;
-    std::uint32_t users;
-};
 
 // An array: one block holding its length and its elements; an empty array points at a shared
 // empty block, so an array is never a null pointer (a value tells an array by that).
@@ -86,8 +83,8 @@ class JsonValue {
 public:
     JsonValue() noexcept : word_(kNull) {}
     JsonValue(std::nullptr_t) noexcept : word_(kNull) {}
-    JsonValue(const QString &s) : word_(held(s, kString)) {}
-    JsonValue(QString &&s) : word_(held(std::move(s), kString)) {}
+    // Shares the string's units where they fit a value as they are (a parsed string's do).
+    JsonValue(const QString &s) : word_(held(s) | kString) {}
     JsonValue(const char *utf8) : JsonValue(QString::fromUtf8(utf8)) {}
     JsonValue(JsonArray array) noexcept { new (&arr_) JsonArray(std::move(array)); }
     JsonValue(JsonObject object);
@@ -102,9 +99,7 @@ public:
 
     static JsonValue boolean(bool b) noexcept;
     // `text` must be a number in JSON's grammar; it is written back exactly.
-    static JsonValue number(QString text);
-    // A string value holding `text`, which it shares with its other users.
-    static JsonValue sharing(SharedText *text) noexcept;
+    static JsonValue number(const QString &text);
 
     Kind kind() const { return kKinds[word_ & kTagBits]; }
     bool isNull() const { return kind() == Kind::Null; }
@@ -116,8 +111,10 @@ public:
 
     // Each of these requires the matching kind.
     bool toBool() const { return (word_ >> 3) != 0; }
-    const QString &numberText() const { return text()->text; }
-    const QString &string() const { return text()->text; }
+    QString numberText() const { return textOf(word_); }
+    QString string() const { return textOf(word_); }
+    // The string's units, valid while the value holds them.
+    QStringView stringView() const { return unitsOf(word_); }
     JsonArray &array() { return arr_; }
     const JsonArray &array() const { return arr_; }
     JsonObject &object() { return *reinterpret_cast<JsonObject *>(word_ & ~kTagBits); }
@@ -141,11 +138,14 @@ private:
     template <typename T> static std::uintptr_t tagged(T *p, std::uintptr_t tag) {
         return reinterpret_cast<std::uintptr_t>(p) | tag;
     }
-    // A new shared string of one user, holding `text`.
-    static std::uintptr_t held(QString text, std::uintptr_t tag) {
-        return tagged(new SharedText{std::move(text), 1}, tag);
-    }
-    SharedText *text() const { return reinterpret_cast<SharedText *>(word_ & ~kTagBits); }
+    // The address of a block holding `text`, with one reference taken for the value; 0 for an
+    // empty string, which needs no block.
+    static std::uintptr_t held(const QString &text);
+    // Of a string or number value's word.
+    static QString textOf(std::uintptr_t word);
+    static QStringView unitsOf(std::uintptr_t word);
+    static void releaseText(std::uintptr_t word) noexcept;
+    static void retainText(std::uintptr_t word) noexcept;
     void clear() noexcept;
 
     // An array's block pointer is the word itself, so array() is the word seen as an array.
@@ -170,7 +170,6 @@ inline const JsonValue &JsonArray::operator[](std::size_t i) const {
 
 static_assert(sizeof(JsonValue) == sizeof(void *), "a value is one word");
 static_assert(sizeof(JsonArray) == sizeof(void *), "an array is its block pointer");
-static_assert(alignof(SharedText) >= 8, "a pointer to text leaves three bits for the kind");
 
 template <typename... Args> JsonValue &JsonArray::emplace_back(Args &&...args) {
     JsonValue *slot = appendSlot();
@@ -268,16 +267,9 @@ inline JsonValue JsonValue::boolean(bool b) noexcept {
     return v;
 }
 
-inline JsonValue JsonValue::number(QString text) {
+inline JsonValue JsonValue::number(const QString &text) {
     JsonValue v;
-    v.word_ = held(std::move(text), kNumber);
-    return v;
-}
-
-inline JsonValue JsonValue::sharing(SharedText *text) noexcept {
-    ++text->users;
-    JsonValue v;
-    v.word_ = tagged(text, kString);
+    v.word_ = held(text) | kNumber;
     return v;
 }
 

@@ -109,7 +109,7 @@ public:
             number(v.numberText());
             break;
         case Kind::String:
-            string(v.string());
+            string(v.stringView());
             break;
         case Kind::Array: {
             put("[", 1);
@@ -166,12 +166,12 @@ private:
             *out_++ = static_cast<char>(c.unicode());
     }
 
-    void string(const QString &s) {
+    void string(QStringView s) {
         // Six bytes per unit at most, and each form is stored as a whole word: two bytes spare.
         reserve(std::size_t(s.size()) * 6 + 4);
         char *out = out_;
         *out++ = '"';
-        const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+        const char16_t *p = reinterpret_cast<const char16_t *>(s.data());
         const char16_t *end = p + s.size();
         for (; p != end; ++p) {
             const std::uint64_t form = forms_.of(*p);

@@ -22,9 +22,9 @@ bool holds(const JsonArray &tags, const QString &tag) {
     return std::any_of(tags.begin(), tags.end(), [&tag](const JsonValue &v) {
         if (!v.isString())
             return false;
-        const QString &s = v.string();
+        const QStringView s = v.stringView();
         // Tags of one parse share their text: mostly one comparison of pointers.
-        return s.constData() == tag.constData() ? s.size() == tag.size() : s == tag;
+        return s.data() == tag.constData() ? s.size() == tag.size() : s == QStringView(tag);
     });
 }
 
