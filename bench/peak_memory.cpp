@@ -1,7 +1,10 @@
 // The program's own peak memory with a large store: every window operation is run once, as a user
 // would in one session, and the peak resident memory is printed after each.
 //
-//   peak_memory [FILES]          (default 100000)
+//   peak_memory [FILES [PAUSE]]  (default 100000 files, and no pause)
+//
+// With PAUSE (milliseconds), the program is left idle that long after each step, as a user leaves
+// it between clicks; without, each step follows the last at once.
 //
 // The store is generated and written by this process, and measured in a child process that holds
 // nothing but what the program holds.
@@ -18,6 +21,7 @@
 #include "select_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <atomic>
 #include <chrono>
@@ -59,7 +63,13 @@ private:
     std::thread thread_;
 };
 
+int pauseMs = 0;
+
 void report(HeapWatch &watch, const char *after) {
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < pauseMs)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double inUse = heapInUseMiB();
     const double stepPeak = watch.takePeak();
     if (inUse >= 0)
@@ -144,19 +154,23 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 5 && qstrcmp(argv[1], "--measure") == 0)
+    if (argc == 6 && qstrcmp(argv[1], "--measure") == 0) {
+        pauseMs = QByteArray(argv[5]).toInt();
         return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                        QByteArray(argv[4]).toInt());
+    }
     const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    if (files <= 0) {
-        std::fprintf(stderr, "usage: peak_memory [FILES]\n");
+    const int pause = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    if (files <= 0 || pause < 0) {
+        std::fprintf(stderr, "usage: peak_memory [FILES [PAUSE]]\n");
         return 2;
     }
     const QString folder = folderOf(files);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--measure"), folder,
-                                                  listedFolderOf(files), QString::number(files)});
+    child.start(QString::fromLocal8Bit(argv[0]),
+                {QStringLiteral("--measure"), folder, listedFolderOf(files), QString::number(files),
+                 QString::number(pause)});
     child.waitForFinished(-1);
     return child.exitCode();
 }
