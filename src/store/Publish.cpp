@@ -24,11 +24,11 @@ class MarkLists {
 public:
     explicit MarkLists(JsonObject &mark) : mark_(mark) {}
 
-    JsonValue *of(const QString &tag) {
-        const QChar *text = tag.constData();
+    JsonValue *of(QStringView tag) {
+        const QChar *text = tag.data();
         Slot &slot = slots_[(reinterpret_cast<std::uintptr_t>(text) >> 4) % kSlots];
         if (slot.text != text || slot.size != tag.size())
-            slot = Slot{text, tag.size(), mark_.value(tag)};
+            slot = Slot{text, tag.size(), mark_.value(tag.toString())};
         return slot.list;
     }
 
@@ -44,14 +44,15 @@ private:
 };
 
 // The position of `key` in `object`, size() when missing; `likely` is looked at first.
-std::size_t positionOf(const JsonObject &object, const QString &key, std::size_t likely) {
+std::size_t positionOf(const JsonObject &object, QStringView key, std::size_t likely) {
     if (likely < object.size()) {
         const QString &guess = (object.begin() + static_cast<std::ptrdiff_t>(likely))->key;
         // The parse shares equal strings, so a match is mostly the very same characters.
-        if ((guess.constData() == key.constData() && guess.size() == key.size()) || guess == key)
+        if ((guess.constData() == key.data() && guess.size() == key.size()) ||
+            QStringView(guess) == key)
             return likely;
     }
-    return static_cast<std::size_t>(object.find(key) - object.begin());
+    return static_cast<std::size_t>(object.find(key.toString()) - object.begin());
 }
 
 } // namespace
@@ -69,7 +70,7 @@ void publishFiles(JsonValue &doc) {
         for (const JsonValue &tag : entry.value.array()) {
             if (!tag.isString())
                 continue; // no tag, so no entry of `mark` to extend
-            const JsonValue *list = lists.of(tag.string());
+            const JsonValue *list = lists.of(tag.stringView());
             if (list && !list->isArray())
                 throw badShape(QStringLiteral("标签“%1”的文件列表不是列表").arg(tag.string()));
         }
@@ -88,7 +89,7 @@ void publishFiles(JsonValue &doc) {
     for (JsonValue &name : published) {
         bool first = true; // a hand-written entry that is no name is kept as it is
         if (name.isString()) {
-            const std::size_t at = positionOf(files, name.string(), next);
+            const std::size_t at = positionOf(files, name.stringView(), next);
             next = at + 1;
             if (at == files.size()) {
                 first = others.insert(name.string());
@@ -110,7 +111,7 @@ void publishFiles(JsonValue &doc) {
         for (const JsonValue &tag : entry.value.array()) {
             if (!tag.isString())
                 continue;
-            if (JsonValue *list = lists.of(tag.string()))
+            if (JsonValue *list = lists.of(tag.stringView()))
                 list->array().emplace_back(entry.key);
         }
 }

@@ -12,15 +12,15 @@ StringSet::StringSet(std::size_t expected) {
     strings_.reserve(expected);
 }
 
-std::size_t StringSet::slotOf(const QString &s) const {
+std::size_t StringSet::slotOf(QStringView s) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hashUnits(s.constData(), std::size_t(s.size())) & mask;
+    std::size_t slot = hashUnits(s.data(), std::size_t(s.size())) & mask;
     for (;; slot = (slot + 1) & mask) {
         const std::uint32_t at = slots_[slot];
         if (at == 0)
             return slot;
         const QString &held = strings_[at - 1];
-        if (held.constData() == s.constData() ? held.size() == s.size() : held == s)
+        if (held.constData() == s.data() ? held.size() == s.size() : QStringView(held) == s)
             return slot;
     }
 }
@@ -36,7 +36,7 @@ bool StringSet::insert(const QString &s) {
     return true;
 }
 
-bool StringSet::contains(const QString &s) const {
+bool StringSet::contains(QStringView s) const {
     return slots_[slotOf(s)] != 0;
 }
 

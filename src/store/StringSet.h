@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <vector>
 
@@ -13,10 +14,10 @@ public:
 
     // True when `s` was not in the set yet.
     bool insert(const QString &s);
-    bool contains(const QString &s) const;
+    bool contains(QStringView s) const;
 
 private:
-    std::size_t slotOf(const QString &s) const; // where it is, or the empty slot it would take
+    std::size_t slotOf(QStringView s) const; // where it is, or the empty slot it would take
     void grow();
 
     std::vector<QString> strings_;

@@ -53,8 +53,8 @@ void saveTagList(JsonValue &doc, const QStringList &rows) {
         JsonArray &tags = entry.value.array();
         dropped.clear();
         for (auto it = tags.begin(); it != tags.end();) {
-            if (it->isString() && removed.contains(it->string())) {
-                const QString &tag = it->string();
+            if (it->isString() && removed.contains(it->stringView())) {
+                const QString tag = it->string();
                 if (std::find(dropped.begin(), dropped.end(), tag) == dropped.end()) {
                     dropped.push_back(tag);
                     it = tags.erase(it);
