@@ -8,11 +8,6 @@ namespace {
 // Below this size a straight search is as fast as hashing the key.
 constexpr std::size_t kIndexFrom = 8;
 
-bool sameKey(const QString &a, const QString &b) {
-    // Keys of one parse share their buffers, so a match is mostly one comparison of pointers.
-    return a.constData() == b.constData() ? a.size() == b.size() : a == b;
-}
-
 inline void prefetch(const void *p) {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p);
@@ -73,7 +68,7 @@ void JsonObject::removeDuplicates() {
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j)
                 if (!(dropped.size() > j && dropped[j]) &&
-                    sameKey(members_[j].key, members_[i].key)) {
+                    sameText(members_[j].key, members_[i].key)) {
                     members_[j].value = std::move(members_[i].value);
                     dropped.resize(n);
                     dropped[i] = true;
@@ -105,7 +100,7 @@ void JsonObject::removeDuplicates() {
                     index_[slot] = static_cast<std::uint32_t>(i + 1);
                     break;
                 }
-                if (sameKey(members_[at - 1].key, key)) {
+                if (sameText(members_[at - 1].key, key)) {
                     members_[at - 1].value = std::move(members_[i].value);
                     dropped.resize(n);
                     dropped[i] = true;
@@ -146,7 +141,7 @@ std::size_t JsonObject::lookup(const QString &key) const {
     const std::size_t n = members_.size();
     if (n < kIndexFrom) {
         for (std::size_t i = 0; i < n; ++i)
-            if (sameKey(members_[i].key, key))
+            if (sameText(members_[i].key, key))
                 return i;
         return n;
     }
@@ -158,7 +153,7 @@ std::size_t JsonObject::lookup(const QString &key) const {
         const std::uint32_t at = index_[slot];
         if (at == 0)
             return n;
-        if (sameKey(members_[at - 1].key, key))
+        if (sameText(members_[at - 1].key, key))
             return at - 1;
     }
 }

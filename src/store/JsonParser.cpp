@@ -95,23 +95,17 @@ public:
     }
 
     // The string held for `text`, the decoding of `length` bytes of this hash, or null. Only the
-    // strings are compared: the bytes they were read from may be gone.
-    const QString *find(std::uint64_t hash, std::size_t length, const QString &text) const {
+    // strings are compared, never the bytes: a table handed to another parse (ParsedStrings)
+    // outlives the text it was read from.
+    const QString *find(std::uint64_t hash, std::size_t length, QStringView text) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = std::size_t(hash) & mask; slots_[slot] != 0;
              slot = (slot + 1) & mask) {
             const Entry &e = entries_[slots_[slot] - 1];
-            if (e.hash == hash && e.length == length && e.value == text)
+            if (e.hash == hash && e.length == length && QStringView(e.value) == text)
                 return &e.value;
         }
         return nullptr;
-    }
-
-    // Forgets the text, so that the rest (each string, its bytes' hash and length) can serve
-    // another parse on another thread.
-    void keepStringsOnly() {
-        for (Entry &e : entries_)
-            e.raw = nullptr;
     }
 
 private:
@@ -133,6 +127,8 @@ private:
 
 } // namespace
 
+// A parse's strings, for a later parse's keys to share; only find() is asked of the table, as the
+// bytes its entries point at are gone.
 class ParsedStrings {
 public:
     explicit ParsedStrings(StringTable strings) : table(std::move(strings)) {}
@@ -311,7 +307,6 @@ public:
 
     // The strings met, for another parse to share; this parser is done with.
     std::shared_ptr<const ParsedStrings> takeStrings() {
-        strings_.keepStringsOnly();
         return std::make_shared<const ParsedStrings>(std::move(strings_));
     }
 
@@ -515,13 +510,15 @@ private:
                        : decode(s.start, s.start + s.length);
     }
 
-    // A key, held once with the equal string of the parse this one shares with, if any.
+    // A key, held once with the equal string of the parse this one shares with, if any: looked
+    // for by its units, so that a key found there is never made a string of its own.
     QString makeKey(const Scanned &s, std::uint64_t hash) {
-        QString key = make(s);
-        if (sharing_)
-            if (const QString *same = sharing_->find(hash, s.length, key))
-                return *same;
-        return key;
+        if (!sharing_)
+            return make(s);
+        const QStringView units = decodeToScratch(s);
+        if (const QString *same = sharing_->find(hash, s.length, units))
+            return *same;
+        return units.toString();
     }
 
     QString parseKey() {
@@ -546,6 +543,18 @@ private:
     // The units of a string's bytes (between its quotation marks), escapes resolved. The bytes
     // are valid UTF-8, checked before parsing.
     QString decode(const unsigned char *q, const unsigned char *e) {
+        return decodeToScratch(q, e).toString();
+    }
+
+    // The units of a string, decoded into the scratch buffer: valid until its next use.
+    QStringView decodeToScratch(const Scanned &s) {
+        if (!s.plain)
+            return decodeToScratch(s.start, s.start + s.length);
+        scratch_.assign(s.start, s.start + s.length);
+        return QStringView(scratch_.data(), qsizetype(s.length));
+    }
+
+    QStringView decodeToScratch(const unsigned char *q, const unsigned char *e) {
         scratch_.resize(std::size_t(e - q) + 1);
         char16_t *out = scratch_.data();
         while (q < e) {
@@ -606,8 +615,7 @@ private:
                 }
             }
         }
-        return QString(reinterpret_cast<const QChar *>(scratch_.data()),
-                       static_cast<int>(out - scratch_.data()));
+        return QStringView(scratch_.data(), out - scratch_.data());
     }
 
     [[noreturn]] void failEscape(const unsigned char *at) {
@@ -704,8 +712,6 @@ void StringHandOver::give(std::shared_ptr<const ParsedStrings> strings) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!taken_)
         strings_ = std::move(strings);
-    else
-        strings.reset(); // under the lock: a parse sharing these is over with them
 }
 
 std::shared_ptr<const ParsedStrings> StringHandOver::take() {

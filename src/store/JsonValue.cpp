@@ -53,9 +53,13 @@ QStringView unitsAt(std::uintptr_t address) {
     return QStringView(unitsIn(block), block->allocatedCapacity());
 }
 
+void retainBlock(std::uintptr_t address) noexcept {
+    blockAt(address)->ref();
+}
+
 QString stringAt(std::uintptr_t address) {
+    retainBlock(address);
     QArrayData *block = blockAt(address);
-    block->ref();
     return QString(QString::DataPointer(static_cast<Block *>(block), unitsIn(block),
                                         block->allocatedCapacity()));
 }
@@ -71,12 +75,11 @@ QStringData *blockAt(std::uintptr_t address) {
 
 std::uintptr_t blockOf(const QString &text) {
     QStringData *block = const_cast<QString &>(text).data_ptr();
+    QString copy;
     // Not a block that holds its units itself (a view of another's buffer), or not to be shared.
     if (!block->ref.isSharable() || block->offset != qptrdiff(sizeof(QStringData))) {
-        QString copy(text.constData(), text.size());
+        copy = QString(text.constData(), text.size());
         block = copy.data_ptr();
-        block->ref.ref();
-        return reinterpret_cast<std::uintptr_t>(block);
     }
     block->ref.ref();
     return reinterpret_cast<std::uintptr_t>(block);
@@ -87,10 +90,13 @@ QStringView unitsAt(std::uintptr_t address) {
     return QStringView(block->data(), block->size);
 }
 
+void retainBlock(std::uintptr_t address) noexcept {
+    blockAt(address)->ref.ref();
+}
+
 QString stringAt(std::uintptr_t address) {
-    QStringData *block = blockAt(address);
-    block->ref.ref();
-    return QString(QStringDataPtr{block});
+    retainBlock(address);
+    return QString(QStringDataPtr{blockAt(address)});
 }
 
 void dropBlock(std::uintptr_t address) noexcept {
@@ -98,10 +104,6 @@ void dropBlock(std::uintptr_t address) noexcept {
         QStringData::deallocate(blockAt(address));
 }
 #endif
-
-std::uintptr_t addressOf(std::uintptr_t word) {
-    return word & ~std::uintptr_t(7);
-}
 
 } // namespace
 
@@ -112,29 +114,22 @@ std::uintptr_t JsonValue::held(const QString &text) {
 }
 
 QString JsonValue::textOf(std::uintptr_t word) {
-    const std::uintptr_t address = addressOf(word);
+    const std::uintptr_t address = word & ~kTagBits;
     return address ? stringAt(address) : QString();
 }
 
 QStringView JsonValue::unitsOf(std::uintptr_t word) {
-    const std::uintptr_t address = addressOf(word);
+    const std::uintptr_t address = word & ~kTagBits;
     return address ? unitsAt(address) : QStringView();
 }
 
 void JsonValue::retainText(std::uintptr_t word) noexcept {
-    const std::uintptr_t address = addressOf(word);
-#if QT_VERSION_MAJOR >= 6
-    if (address)
-        blockAt(address)->ref();
-#else
-    if (address)
-        blockAt(address)->ref.ref();
-#endif
+    if (const std::uintptr_t address = word & ~kTagBits)
+        retainBlock(address);
 }
 
 void JsonValue::releaseText(std::uintptr_t word) noexcept {
-    const std::uintptr_t address = addressOf(word);
-    if (address)
+    if (const std::uintptr_t address = word & ~kTagBits)
         dropBlock(address);
 }
 
@@ -205,11 +200,8 @@ bool operator==(const JsonValue &a, const JsonValue &b) {
     case Kind::Bool:
         return false; // their bits differ
     case Kind::Number:
-    case Kind::String: {
-        const QStringView x = a.stringView(), y = b.stringView();
-        return x.size() == y.size() &&
-               std::memcmp(x.data(), y.data(), std::size_t(x.size()) * sizeof(QChar)) == 0;
-    }
+    case Kind::String:
+        return sameText(a.stringView(), b.stringView());
     case Kind::Array:
         return a.arr_ == b.arr_;
     case Kind::Object:

@@ -273,6 +273,12 @@ inline JsonValue JsonValue::number(const QString &text) {
     return v;
 }
 
+// Whether two strings hold the same units. Equal strings of one parse share their units, so a
+// match is mostly one comparison of pointers.
+inline bool sameText(QStringView a, QStringView b) {
+    return a.data() == b.data() ? a.size() == b.size() : a == b;
+}
+
 // The hash the object index uses, over the UTF-16 units.
 std::uint64_t hashUnits(const QChar *units, std::size_t count);
 // The same hash over raw bytes (the parser's text, before it is a string).

@@ -46,10 +46,7 @@ private:
 // The position of `key` in `object`, size() when missing; `likely` is looked at first.
 std::size_t positionOf(const JsonObject &object, QStringView key, std::size_t likely) {
     if (likely < object.size()) {
-        const QString &guess = (object.begin() + static_cast<std::ptrdiff_t>(likely))->key;
-        // The parse shares equal strings, so a match is mostly the very same characters.
-        if ((guess.constData() == key.data() && guess.size() == key.size()) ||
-            QStringView(guess) == key)
+        if (jsonq::sameText((object.begin() + static_cast<std::ptrdiff_t>(likely))->key, key))
             return likely;
     }
     return static_cast<std::size_t>(object.find(key.toString()) - object.begin());

@@ -20,7 +20,7 @@ std::size_t StringSet::slotOf(QStringView s) const {
         if (at == 0)
             return slot;
         const QString &held = strings_[at - 1];
-        if (held.constData() == s.data() ? held.size() == s.size() : QStringView(held) == s)
+        if (sameText(held, s))
             return slot;
     }
 }

@@ -22,9 +22,7 @@ bool holds(const JsonArray &tags, const QString &tag) {
     return std::any_of(tags.begin(), tags.end(), [&tag](const JsonValue &v) {
         if (!v.isString())
             return false;
-        const QStringView s = v.stringView();
-        // Tags of one parse share their text: mostly one comparison of pointers.
-        return s.data() == tag.constData() ? s.size() == tag.size() : s == QStringView(tag);
+        return jsonq::sameText(v.stringView(), tag);
     });
 }
 
