@@ -13,8 +13,8 @@ packages=(
     libbenchmark-dev
     # The allocator the program uses on Linux.
     libjemalloc-dev
-    # The SHA-256 that compares the data files with the documents in memory.
-    libssl-dev
+    # The hash that compares the data files with the documents in memory.
+    libxxhash-dev
     # The install test validates the desktop entry.
     desktop-file-utils
 )

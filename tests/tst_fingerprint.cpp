@@ -5,14 +5,14 @@
 #include <string>
 
 namespace {
-QByteArray hex(const Sha256::Digest &digest) {
+QByteArray hex(const PieceHash::Digest &digest) {
     return QByteArray(reinterpret_cast<const char *>(digest.data()), int(digest.size())).toHex();
 }
 
-Sha256::Digest sha256(std::string_view bytes) {
-    Sha256 hash;
+QByteArray hashOf(std::string_view bytes) {
+    PieceHash hash;
     hash.add(bytes);
-    return hash.take();
+    return hex(hash.take());
 }
 
 std::string patterned(std::size_t size) {
@@ -39,24 +39,30 @@ Fingerprint builtInParts(std::string_view bytes) {
 class FingerprintTest : public QObject {
     Q_OBJECT
 private slots:
-    void sha256KnownAnswers();
+    void pieceHashKnownAnswers();
     void sameBytesSameFingerprint_data();
     void sameBytesSameFingerprint();
     void everyChangedByteIsSeen();
 };
 
-void FingerprintTest::sha256KnownAnswers() {
-    QCOMPARE(hex(sha256("")),
-             QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
-    QCOMPARE(hex(sha256("abc")),
-             QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    // The digest is taken and the hash starts over.
-    Sha256 hash;
+void FingerprintTest::pieceHashKnownAnswers() {
+    // The published digests of "" and "abc" (SHA-256 cut to its first half).
+    const QByteArray algorithm = PieceHash::algorithm();
+    if (algorithm == "XXH3-128") {
+        QCOMPARE(hashOf(""), QByteArray("99aa06d3014798d86001c324468d497f"));
+        QCOMPARE(hashOf("abc"), QByteArray("06b05ab6733a618578af5f94892f3950"));
+    } else {
+        QCOMPARE(algorithm, QByteArray("SHA-256/128"));
+        QCOMPARE(hashOf(""), QByteArray("e3b0c44298fc1c149afbf4c8996fb924"));
+        QCOMPARE(hashOf("abc"), QByteArray("ba7816bf8f01cfea414140de5dae2223"));
+    }
+    // The digest is taken and the hash starts over; parts hash as their whole.
+    PieceHash hash;
     hash.add("x");
     hash.take();
     hash.add("ab");
     hash.add("c");
-    QCOMPARE(hex(hash.take()), hex(sha256("abc")));
+    QCOMPARE(hex(hash.take()), hashOf("abc"));
 }
 
 void FingerprintTest::sameBytesSameFingerprint_data() {

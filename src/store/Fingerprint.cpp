@@ -6,7 +6,9 @@
 #include <new>
 #include <utility>
 
-#if defined(QUORVEL_OPENSSL)
+#if defined(QUORVEL_XXHASH)
+#include <xxhash.h>
+#elif defined(QUORVEL_OPENSSL)
 // The plain SHA-256 calls, which OpenSSL 3 marks as old: its EVP interface does the same work but
 // first sets up every algorithm it provides, which keeps 2 MiB more of the library in memory.
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -19,21 +21,57 @@
 #include <QCryptographicHash>
 #endif
 
-#if defined(QUORVEL_OPENSSL)
+namespace {
+constexpr std::size_t kDigestSize = std::tuple_size<PieceHash::Digest>::value;
+} // namespace
 
-struct Sha256::State {
+#if defined(QUORVEL_XXHASH)
+
+struct PieceHash::State {
+    State() : state(XXH3_createState()) {
+        if (!state)
+            throw std::bad_alloc();
+        XXH3_128bits_reset(state);
+    }
+    ~State() { XXH3_freeState(state); }
+    XXH3_state_t *state;
+};
+
+const char *PieceHash::algorithm() {
+    return "XXH3-128";
+}
+
+void PieceHash::add(std::string_view bytes) {
+    XXH3_128bits_update(state_->state, bytes.data(), bytes.size());
+}
+
+PieceHash::Digest PieceHash::take() {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_->state));
+    XXH3_128bits_reset(state_->state);
+    Digest digest{};
+    static_assert(sizeof canonical.digest == kDigestSize, "a digest is the whole hash");
+    std::memcpy(digest.data(), canonical.digest, kDigestSize);
+    return digest;
+}
+
+#elif defined(QUORVEL_OPENSSL)
+
+struct PieceHash::State {
     State() { SHA256_Init(&context); }
     SHA256_CTX context;
 };
 
-void Sha256::add(std::string_view bytes) {
+void PieceHash::add(std::string_view bytes) {
     SHA256_Update(&state_->context, bytes.data(), bytes.size());
 }
 
-Sha256::Digest Sha256::take() {
-    Digest digest{};
-    SHA256_Final(digest.data(), &state_->context);
+PieceHash::Digest PieceHash::take() {
+    unsigned char whole[SHA256_DIGEST_LENGTH];
+    SHA256_Final(whole, &state_->context);
     SHA256_Init(&state_->context);
+    Digest digest{};
+    std::memcpy(digest.data(), whole, kDigestSize);
     return digest;
 }
 
@@ -52,7 +90,7 @@ BCRYPT_ALG_HANDLE sha256Provider() {
 }
 } // namespace
 
-struct Sha256::State {
+struct PieceHash::State {
     State() { start(); }
     ~State() { BCryptDestroyHash(handle); }
     void start() {
@@ -62,7 +100,7 @@ struct Sha256::State {
     BCRYPT_HASH_HANDLE handle = nullptr;
 };
 
-void Sha256::add(std::string_view bytes) {
+void PieceHash::add(std::string_view bytes) {
     // A gigabyte at a time: the call takes a 32-bit length.
     constexpr std::size_t kMost = 1u << 30;
     while (!bytes.empty()) {
@@ -73,22 +111,24 @@ void Sha256::add(std::string_view bytes) {
     }
 }
 
-Sha256::Digest Sha256::take() {
-    Digest digest{};
-    BCryptFinishHash(state_->handle, digest.data(), ULONG(digest.size()), 0);
+PieceHash::Digest PieceHash::take() {
+    UCHAR whole[32];
+    BCryptFinishHash(state_->handle, whole, ULONG(sizeof whole), 0);
     BCryptDestroyHash(state_->handle);
     state_->handle = nullptr;
     state_->start();
+    Digest digest{};
+    std::memcpy(digest.data(), whole, kDigestSize);
     return digest;
 }
 
 #else
 
-struct Sha256::State {
+struct PieceHash::State {
     QCryptographicHash hash{QCryptographicHash::Sha256};
 };
 
-void Sha256::add(std::string_view bytes) {
+void PieceHash::add(std::string_view bytes) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
     state_->hash.addData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 #else
@@ -96,18 +136,24 @@ void Sha256::add(std::string_view bytes) {
 #endif
 }
 
-Sha256::Digest Sha256::take() {
+PieceHash::Digest PieceHash::take() {
     const QByteArray result = state_->hash.result();
     state_->hash.reset();
     Digest digest{};
-    std::memcpy(digest.data(), result.constData(), digest.size());
+    std::memcpy(digest.data(), result.constData(), kDigestSize);
     return digest;
 }
 
 #endif
 
-Sha256::Sha256() : state_(std::make_unique<State>()) {}
-Sha256::~Sha256() = default;
+#if !defined(QUORVEL_XXHASH)
+const char *PieceHash::algorithm() {
+    return "SHA-256/128";
+}
+#endif
+
+PieceHash::PieceHash() : state_(std::make_unique<State>()) {}
+PieceHash::~PieceHash() = default;
 
 Fingerprint Fingerprint::of(std::string_view bytes, int threads) {
     Fingerprint made;
@@ -118,7 +164,7 @@ Fingerprint Fingerprint::of(std::string_view bytes, int threads) {
     const std::size_t step = threads > 1 && count > 1 ? 2 : 1;
     // Every other piece on a second thread where there is one.
     auto hashEvery = [&made, bytes, count, step](std::size_t first) {
-        Sha256 hash;
+        PieceHash hash;
         for (std::size_t i = first; i < count; i += step) {
             hash.add(bytes.substr(i * kPiece, kPiece));
             made.pieces_[i] = hash.take();

@@ -7,15 +7,23 @@
 #include <string_view>
 #include <vector>
 
-// SHA-256, through the system's fast implementation where there is one (OpenSSL, Windows' CNG).
-class Sha256 {
+// The 128-bit hash of a piece of a data file: XXH3 where the xxHash library is installed (ten times
+// the speed of SHA-256 with the processor's SHA instructions, and every read of a data file hashes
+// it whole), otherwise the first half of SHA-256, through the system's implementation where there
+// is one (OpenSSL, Windows' CNG). Only this program reads these digests, within one run, so the
+// choice is the build's alone. Its job is to notice a change, not to resist a forgery: whoever can
+// write the data file needs no collision to change what the program reads.
+class PieceHash {
 public:
-    using Digest = std::array<std::uint8_t, 32>;
+    using Digest = std::array<std::uint8_t, 16>;
 
-    Sha256();
-    ~Sha256();
-    Sha256(const Sha256 &) = delete;
-    Sha256 &operator=(const Sha256 &) = delete;
+    PieceHash();
+    ~PieceHash();
+    PieceHash(const PieceHash &) = delete;
+    PieceHash &operator=(const PieceHash &) = delete;
+
+    // "XXH3-128" or "SHA-256/128".
+    static const char *algorithm();
 
     void add(std::string_view bytes);
     // The digest of everything added since the last one; starts over.
@@ -26,7 +34,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// What a file holds, exact enough to tell any change of it: its size and the SHA-256 of each of its
+// What a file holds, exact enough to tell any change of it: its size and the hash of each of its
 // pieces. A document kept in memory is compared with its file through this rather than through a
 // copy of the file's bytes, and the pieces let two cores share the work.
 class Fingerprint {
@@ -45,7 +53,7 @@ public:
 
     qint64 size() const { return size_; }
     // The digest of the piece at `index`; the last piece may be short.
-    const Sha256::Digest &piece(std::size_t index) const { return pieces_[index]; }
+    const PieceHash::Digest &piece(std::size_t index) const { return pieces_[index]; }
     std::size_t pieceCount() const { return pieces_.size(); }
     bool known() const { return known_; }
 
@@ -53,7 +61,7 @@ private:
     friend class FingerprintBuilder;
     bool known_ = false;
     qint64 size_ = 0;
-    std::vector<Sha256::Digest> pieces_;
+    std::vector<PieceHash::Digest> pieces_;
 };
 
 // A fingerprint of bytes that come in parts of any size, in order: of a text written out as it is
@@ -64,7 +72,7 @@ public:
     Fingerprint finish();
 
 private:
-    Sha256 hash_;
+    PieceHash hash_;
     std::size_t inPiece_ = 0;
     Fingerprint made_;
 };

@@ -91,7 +91,7 @@ bool holdsExactly(QIODevice &device, const QString &path, const Fingerprint &kno
     };
     auto compare = [&] {
         QByteArray part(static_cast<int>(kPart), Qt::Uninitialized);
-        Sha256 hash;
+        PieceHash hash;
         for (;;) {
             std::size_t index;
             {
