@@ -436,6 +436,39 @@ void StoreTextTest::duplicateKeys_data() {
     QTest::newRow("large object, keys given twice and three times") << large << largeStored;
     QTest::newRow("in a nested object") << QByteArray(R"({"a":{"x":1,"x":[2]},"a":{"y":{},"y":3}})")
                                         << QByteArray(R"({"a": {"y": 3}})");
+    // A large object whose keys are all written as the store writes them need not compare them;
+    // one written any other way, or an object inside, must still find the key given again.
+    const auto largeWith = [](const QByteArray &first, const QByteArray &again,
+                              const QByteArray &between = QByteArray()) {
+        QByteArray text = "{" + first + ": 0";
+        for (int i = 0; i < 10; ++i)
+            text += ", \"k" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+        return text + between + ", " + again + ": 1}";
+    };
+    QByteArray largeKept = ": 1";
+    for (int i = 0; i < 10; ++i)
+        largeKept += ", \"k" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+    largeKept += "}";
+    const struct {
+        const char *name;
+        QByteArray first, again, stored;
+    } spellings[] = {
+        {"spelt the same", R"("\u4e2d")", R"("\u4e2d")", R"("\u4e2d")"},
+        {"raw UTF-8, then escaped", "\"\xE4\xB8\xAD\"", R"("\u4e2d")", R"("\u4e2d")"},
+        {"escaped, then raw UTF-8", R"("\u4e2d")", "\"\xE4\xB8\xAD\"", R"("\u4e2d")"},
+        {"upper-case digits", R"("\u4E2D")", R"("\u4e2d")", R"("\u4e2d")"},
+        {"an escaped letter", R"("k")", R"("\u006b")", R"("k")"},
+        {"an escaped solidus", R"("a/b")", R"("a\/b")", R"("a/b")"},
+        {"a line break as a unit escape", R"("\n")", R"("\u000a")", R"("\n")"},
+        {"a quotation mark as a unit escape", R"("\u0022")", R"("\"")", R"("\"")"},
+        {"a tab as a unit escape", R"("\t")", R"("\u0009")", R"("\t")"},
+    };
+    for (const auto &sp : spellings)
+        QTest::newRow(qPrintable(QStringLiteral("large object, a key %1").arg(sp.name)))
+            << largeWith(sp.first, sp.again) << "{" + sp.stored + largeKept;
+    QTest::newRow("large object, the same key in an object inside it")
+        << largeWith(R"("x")", R"("x")", R"(, "in": {"x": 2, "y": 3})")
+        << "{\"x\"" + largeKept.chopped(1) + R"(, "in": {"x": 2, "y": 3}})";
 }
 
 void StoreTextTest::duplicateKeys() {

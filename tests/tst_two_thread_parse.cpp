@@ -103,6 +103,10 @@ void TwoThreadParseTest::readsWhatOneThreadReads_data() {
         << arrayAcrossTheGuess();
     QTest::newRow("a key given in both halves keeps its first place and takes its last value")
         << objectAround("\"dup\": 1, ", "\"m\": 2, ", "\"dup\": 3");
+    QTest::newRow("a key given in both halves, spelt two ways")
+        << objectAround("\"d\\u0075p\": 1, ", "\"m\": 2, ", "\"dup\": 3");
+    QTest::newRow("a key given in both halves, objects keyed alike among the second half's values")
+        << objectAround("\"dup\": 1, ", "\"m\": {\"dup\": 0, \"m\": 0}, ", "\"dup\": 3");
     QTest::newRow("lone surrogate escapes in keys and values of the second half")
         << objectAround("", "\"\\ud800\": \"\\udfff\", \"\\u4e2d\\u6587\": [\"\\ud83d\"], ");
     QTest::newRow("the split object nested in another")

@@ -8,14 +8,6 @@ namespace {
 // Below this size a straight search is as fast as hashing the key.
 constexpr std::size_t kIndexFrom = 8;
 
-inline void prefetch(const void *p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    Q_UNUSED(p);
-#endif
-}
-
 std::size_t slotCount(std::size_t members) {
     std::size_t n = 16;
     while (n < members * 2)
@@ -61,6 +53,37 @@ JsonObject &JsonObject::operator=(const JsonObject &other) {
     return *this;
 }
 
+template <typename Occupied> void JsonObject::fillIndex(Occupied &&occupied) const {
+    // Its slots are met in no order, so each is asked of memory a few keys ahead of its use.
+    const std::size_t n = members_.size();
+    index_.assign(slotCount(n), 0);
+    const std::size_t mask = index_.size() - 1;
+    constexpr std::size_t kAhead = 8;
+    std::size_t firstSlots[kAhead];
+    const auto startFor = [&](std::size_t i) {
+        const QString &key = members_[i].key;
+        const std::size_t slot = hashUnits(key.constData(), std::size_t(key.size())) & mask;
+        prefetch(&index_[slot]);
+        firstSlots[i % kAhead] = slot;
+    };
+    for (std::size_t i = 0; i < n && i < kAhead; ++i)
+        startFor(i);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t slot = firstSlots[i % kAhead];
+        if (i + kAhead < n)
+            startFor(i + kAhead);
+        for (;; slot = (slot + 1) & mask) {
+            const std::uint32_t at = index_[slot];
+            if (at == 0) {
+                index_[slot] = static_cast<std::uint32_t>(i + 1);
+                break;
+            }
+            if (occupied(std::size_t(at - 1), i))
+                break;
+        }
+    }
+}
+
 void JsonObject::removeDuplicates() {
     const std::size_t n = members_.size();
     std::vector<bool> dropped;
@@ -75,39 +98,15 @@ void JsonObject::removeDuplicates() {
                     break;
                 }
     } else {
-        // The index is built here, once, and finds the duplicates on the way. Its slots are met
-        // in no order, so each is asked of memory a few keys ahead of its use.
-        index_.assign(slotCount(n), 0);
-        const std::size_t mask = index_.size() - 1;
-        constexpr std::size_t kAhead = 8;
-        std::size_t firstSlots[kAhead];
-        const auto startFor = [&](std::size_t i) {
-            const QString &key = members_[i].key;
-            const std::size_t slot = hashUnits(key.constData(), std::size_t(key.size())) & mask;
-            prefetch(&index_[slot]);
-            firstSlots[i % kAhead] = slot;
-        };
-        for (std::size_t i = 0; i < n && i < kAhead; ++i)
-            startFor(i);
-        for (std::size_t i = 0; i < n; ++i) {
-            const QString &key = members_[i].key;
-            std::size_t slot = firstSlots[i % kAhead];
-            if (i + kAhead < n)
-                startFor(i + kAhead);
-            for (;; slot = (slot + 1) & mask) {
-                const std::uint32_t at = index_[slot];
-                if (at == 0) {
-                    index_[slot] = static_cast<std::uint32_t>(i + 1);
-                    break;
-                }
-                if (sameText(members_[at - 1].key, key)) {
-                    members_[at - 1].value = std::move(members_[i].value);
-                    dropped.resize(n);
-                    dropped[i] = true;
-                    break;
-                }
-            }
-        }
+        // The index is built here, once, and finds the duplicates on the way.
+        fillIndex([&](std::size_t earlier, std::size_t i) {
+            if (!sameText(members_[earlier].key, members_[i].key))
+                return false;
+            members_[earlier].value = std::move(members_[i].value);
+            dropped.resize(n);
+            dropped[i] = true;
+            return true;
+        });
     }
     if (dropped.empty())
         return;
@@ -123,9 +122,7 @@ void JsonObject::removeDuplicates() {
 }
 
 void JsonObject::buildIndex() const {
-    index_.assign(slotCount(members_.size()), 0);
-    for (std::size_t i = 0; i < members_.size(); ++i)
-        indexMember(i);
+    fillIndex([](std::size_t, std::size_t) { return false; });
 }
 
 void JsonObject::indexMember(std::size_t position) const {

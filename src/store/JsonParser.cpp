@@ -51,11 +51,19 @@ enum class Role { Key, Element, Value };
 // `file` come in the order of `file_all`, so the string after the last one found is tried first.
 class StringTable {
 public:
+    // A string as decoded, and whether its bytes are the one spelling the writer makes of it: two
+    // such spellings are equal exactly where their bytes are.
+    struct Decoded {
+        QString value;
+        bool stored;
+    };
     struct Entry {
         const unsigned char *raw;
         std::size_t length;
         std::uint64_t hash;
         QString value;
+        bool stored;
+        std::uint32_t keyOf = 0; // the last object (KeysSeen::serial) it was a key of
     };
 
     StringTable() = default;
@@ -68,30 +76,54 @@ public:
     // found. The entry lasts until the next call.
     template <typename Decode>
     Entry &intern(const unsigned char *raw, std::size_t length, Role role, Decode &&decode) {
+        if (Entry *next = afterCursor(raw, length, role))
+            return *next;
+        return intern(raw, length, hashBytes(raw, length), role, decode);
+    }
+
+    // The same, given the bytes' hash.
+    template <typename Decode>
+    Entry &intern(const unsigned char *raw, std::size_t length, std::uint64_t hash, Role role,
+                  Decode &&decode) {
+        std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = std::size_t(hash) & mask;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            // The slot's share of the hash is checked first, so a new string mostly reads no
+            // entry at all.
+            if ((slots_[slot] ^ hash) >> 32 != 0)
+                continue;
+            Entry &e = entries_[std::uint32_t(slots_[slot]) - 1];
+            if (e.length == length && std::memcmp(e.raw, raw, length) == 0) {
+                cursor = std::size_t(&e - entries_.data());
+                return e;
+            }
+        }
+        Decoded made = decode(hash);
+        entries_.push_back(Entry{raw, length, hash, std::move(made.value), made.stored});
+        cursor = entries_.size() - 1;
+        slots_[slot] = slotFor(hash, entries_.size() - 1);
+        if (entries_.size() * 2 > slots_.size())
+            grow();
+        return entries_.back();
+    }
+
+    // The string after the one found last in this role, where it is these bytes: the keys of
+    // `file` come in the order of `file_all`.
+    Entry *afterCursor(const unsigned char *raw, std::size_t length, Role role) {
         std::size_t &cursor = cursors_[role == Role::Key ? 0 : 1];
         const std::size_t next = cursor + 1;
         if (next < entries_.size() && entries_[next].length == length &&
             std::memcmp(entries_[next].raw, raw, length) == 0) {
             cursor = next;
-            return entries_[next];
+            return &entries_[next];
         }
-        const std::uint64_t hash = hashBytes(raw, length);
-        std::size_t mask = slots_.size() - 1;
-        std::size_t slot = std::size_t(hash) & mask;
-        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-            const Entry &e = entries_[slots_[slot] - 1];
-            // The hash is checked first, so a new string mostly reads no other bytes.
-            if (e.hash == hash && e.length == length && std::memcmp(e.raw, raw, length) == 0) {
-                cursor = slots_[slot] - 1;
-                return entries_[cursor];
-            }
-        }
-        entries_.push_back(Entry{raw, length, hash, decode(hash)});
-        cursor = entries_.size() - 1;
-        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-        if (entries_.size() * 2 > slots_.size())
-            grow();
-        return entries_.back();
+        return nullptr;
+    }
+
+    // Asks memory for the slot where a string of this hash is looked for, ahead of intern().
+    void prefetch(std::uint64_t hash) const {
+        jsonq::prefetch(&slots_[std::size_t(hash) & (slots_.size() - 1)]);
     }
 
     // The string held for `text`, the decoding of `length` bytes of this hash, or null. Only the
@@ -101,14 +133,21 @@ public:
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = std::size_t(hash) & mask; slots_[slot] != 0;
              slot = (slot + 1) & mask) {
-            const Entry &e = entries_[slots_[slot] - 1];
-            if (e.hash == hash && e.length == length && QStringView(e.value) == text)
+            if ((slots_[slot] ^ hash) >> 32 != 0)
+                continue;
+            const Entry &e = entries_[std::uint32_t(slots_[slot]) - 1];
+            if (e.length == length && QStringView(e.value) == text)
                 return &e.value;
         }
         return nullptr;
     }
 
 private:
+    // A used slot: the top half of the string's hash over the position of its entry + 1.
+    static std::uint64_t slotFor(std::uint64_t hash, std::size_t entry) {
+        return (hash & ~std::uint64_t(0xFFFFFFFF)) | std::uint64_t(entry + 1);
+    }
+
     void grow() {
         slots_.assign(slots_.size() * 2, 0);
         const std::size_t mask = slots_.size() - 1;
@@ -116,11 +155,11 @@ private:
             std::size_t slot = std::size_t(entries_[i].hash) & mask;
             while (slots_[slot] != 0)
                 slot = (slot + 1) & mask;
-            slots_[slot] = static_cast<std::uint32_t>(i + 1);
+            slots_[slot] = slotFor(entries_[i].hash, i);
         }
     }
 
-    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(4096, 0); // entry + 1; 0 free
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(4096, 0); // 0: free
     std::vector<Entry> entries_;
     std::size_t cursors_[2] = {std::size_t(-1), std::size_t(-1)};
 };
@@ -376,15 +415,39 @@ private:
         skipSpace();
     }
 
+    // Strings of an array scanned but not yet looked up, with their hashes.
+    struct Pending {
+        static constexpr std::size_t kMost = 8;
+        Scanned strings[kMost];
+        std::uint64_t hashes[kMost];
+        std::size_t count = 0;
+    };
+
     JsonValue parseArray() {
         enter();
         const std::size_t base = values_.size();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
         } else {
-            do
-                values_.push_back(parseValue(Role::Element));
-            while (another(']'));
+            // A list of new names (`file_all`) meets a slot of the string table far apart in
+            // memory at each name. Each slot is asked for as its string is scanned, and looked at
+            // once a few more are scanned, while it is on its way.
+            Pending pending;
+            do {
+                if (p_ == end_ || *p_ != '"') {
+                    takePending(pending);
+                    values_.push_back(parseValue(Role::Element));
+                    continue;
+                }
+                if (pending.count == Pending::kMost)
+                    takePending(pending);
+                const Scanned scanned = scanString();
+                const std::uint64_t hash = hashBytes(scanned.start, scanned.length);
+                strings_.prefetch(hash);
+                pending.strings[pending.count] = scanned;
+                pending.hashes[pending.count++] = hash;
+            } while (another(']'));
+            takePending(pending);
         }
         --depth_;
         JsonArray items = JsonArray::takeFrom(values_.data() + base, values_.size() - base, arena_);
@@ -395,13 +458,14 @@ private:
     JsonValue parseObject() {
         enter();
         const std::size_t base = members_.size();
+        KeysSeen keys{++objects_, true};
         if (p_ != end_ && *p_ == '}') {
             ++p_;
         } else {
             membersToTheEnd([&] {
-                if (split_ && p_ >= split_->at && takeSplit())
+                if (split_ && p_ >= split_->at && takeSplit(keys))
                     return false;
-                QString key = parseKey();
+                QString key = parseKey(keys);
                 colon();
                 JsonValue value = parseValue(Role::Value);
                 members_.push_back(JsonMember{std::move(key), std::move(value)});
@@ -409,13 +473,32 @@ private:
             });
         }
         --depth_;
+        // An object read inside this one may have marked the same strings as its keys.
+        keys.distinct = keys.distinct && objects_ == keys.serial;
         std::vector<JsonMember> members;
         members.reserve(roomFor(members_.size() - base));
         members.insert(members.end(),
                        std::make_move_iterator(members_.begin() + std::ptrdiff_t(base)),
                        std::make_move_iterator(members_.end()));
         members_.resize(base);
+        if (keys.distinct)
+            return JsonValue(JsonObject(std::move(members), JsonObject::KeysDistinct()));
         return JsonValue(JsonObject(std::move(members)));
+    }
+
+    // The keys of the object being read. A key in the stored form is one entry of the string table
+    // whatever the object, so a key met again in this object is an entry marked with its serial
+    // already; while that never happens and every key is in the stored form, the keys differ, and
+    // the object need not look for duplicates (half of a large parse's last tenth otherwise).
+    struct KeysSeen {
+        std::uint32_t serial;
+        bool distinct;
+    };
+
+    static const QString &keyOf(StringTable::Entry &entry, KeysSeen &keys) {
+        keys.distinct = keys.distinct && entry.stored && entry.keyOf != keys.serial;
+        entry.keyOf = keys.serial;
+        return entry.value;
     }
 
     // At an object's first member: reads each with `member` (at its key's quotation mark), up to
@@ -479,7 +562,7 @@ private:
     // the other thread's, which read from there just as this one would have, and the object ends
     // where that part ended. Anything else (a guess inside a string, a failure in the part, which
     // this thread then meets and reports itself) leaves the reading to this thread.
-    bool takeSplit() {
+    bool takeSplit(KeysSeen &keys) {
         // Kept to the parse's end, where the other thread finishes `alongside`.
         taken_ = std::move(split_);
         SplitPart *part = taken_.get();
@@ -493,40 +576,45 @@ private:
         members_.reserve(members_.size() + part->keys.size());
         for (std::size_t i = 0; i < part->keys.size(); ++i) {
             const Scanned &k = part->keys[i];
-            members_.push_back(
-                JsonMember{strings_
-                               .intern(k.start, k.length, Role::Key,
-                                       [&](std::uint64_t hash) { return makeKey(k, hash); })
-                               .value,
-                           std::move(part->values[i])});
+            members_.push_back(JsonMember{
+                keyOf(strings_.intern(k.start, k.length, Role::Key,
+                                      [&](std::uint64_t hash) { return makeKey(k, hash); }),
+                      keys),
+                std::move(part->values[i])});
         }
         p_ = part->end;
         return true;
     }
 
     QString make(const Scanned &s) {
-        return s.plain ? QString::fromLatin1(reinterpret_cast<const char *>(s.start),
-                                             static_cast<int>(s.length))
-                       : decode(s.start, s.start + s.length);
+        if (!s.plain)
+            return decode(s.start, s.start + s.length);
+        stored_ = true;
+        return QString::fromLatin1(reinterpret_cast<const char *>(s.start),
+                                   static_cast<int>(s.length));
+    }
+
+    StringTable::Decoded decoded(const Scanned &s) {
+        QString value = make(s);
+        return {std::move(value), stored_};
     }
 
     // A key, held once with the equal string of the parse this one shares with, if any: looked
     // for by its units, so that a key found there is never made a string of its own.
-    QString makeKey(const Scanned &s, std::uint64_t hash) {
+    StringTable::Decoded makeKey(const Scanned &s, std::uint64_t hash) {
         if (!sharing_)
-            return make(s);
+            return decoded(s);
         const QStringView units = decodeToScratch(s);
         if (const QString *same = sharing_->find(hash, s.length, units))
-            return *same;
-        return units.toString();
+            return {*same, stored_};
+        return {units.toString(), stored_};
     }
 
-    QString parseKey() {
+    QString parseKey(KeysSeen &keys) {
         const Scanned s = scanString();
-        return strings_
-            .intern(s.start, s.length, Role::Key,
-                    [&](std::uint64_t hash) { return makeKey(s, hash); })
-            .value;
+        return keyOf(strings_.intern(s.start, s.length, Role::Key,
+                                     [&](std::uint64_t hash) { return makeKey(s, hash); }),
+                     keys);
     }
 
     // A member's string value (a path) is not looked for; an element shares what it finds.
@@ -534,10 +622,21 @@ private:
         const Scanned s = scanString();
         if (role == Role::Value)
             return JsonValue(make(s));
-        return JsonValue(
-            strings_
-                .intern(s.start, s.length, Role::Element, [&](std::uint64_t) { return make(s); })
-                .value);
+        return element(s, hashBytes(s.start, s.length));
+    }
+
+    JsonValue element(const Scanned &s, std::uint64_t hash) {
+        StringTable::Entry *found = strings_.afterCursor(s.start, s.length, Role::Element);
+        if (!found)
+            found = &strings_.intern(s.start, s.length, hash, Role::Element,
+                                     [&](std::uint64_t) { return decoded(s); });
+        return JsonValue(found->value);
+    }
+
+    void takePending(Pending &pending) {
+        for (std::size_t i = 0; i < pending.count; ++i)
+            values_.push_back(element(pending.strings[i], pending.hashes[i]));
+        pending.count = 0;
     }
 
     // The units of a string's bytes (between its quotation marks), escapes resolved. The bytes
@@ -550,13 +649,16 @@ private:
     QStringView decodeToScratch(const Scanned &s) {
         if (!s.plain)
             return decodeToScratch(s.start, s.start + s.length);
+        stored_ = true;
         scratch_.assign(s.start, s.start + s.length);
         return QStringView(scratch_.data(), qsizetype(s.length));
     }
 
+    // Sets stored_: whether the bytes are the one spelling of the units the writer makes.
     QStringView decodeToScratch(const unsigned char *q, const unsigned char *e) {
         scratch_.resize(std::size_t(e - q) + 1);
         char16_t *out = scratch_.data();
+        bool stored = true;
         while (q < e) {
             const unsigned char c = *q;
             if (c == '\\') {
@@ -568,14 +670,22 @@ private:
                               d = kHex.value[q[5]];
                     if ((a | b | c2 | d) < 0)
                         failEscape(q);
-                    *out++ = static_cast<char16_t>((a << 12) | (b << 8) | (c2 << 4) | d);
+                    const auto unit = static_cast<char16_t>((a << 12) | (b << 8) | (c2 << 4) | d);
+                    // Lowercase digits (all have the 0x20 bit; A-F do not), and a unit the
+                    // writer neither leaves as it is nor gives a short escape.
+                    stored = stored && (q[2] & q[3] & q[4] & q[5] & 0x20) != 0 &&
+                             writtenAsUnitEscape(unit);
+                    *out++ = unit;
                     q += 6;
                     continue;
                 }
                 switch (kind) {
+                case '/':
+                    stored = false; // written as it is
+                    *out++ = kind;
+                    break;
                 case '"':
                 case '\\':
-                case '/':
                     *out++ = kind;
                     break;
                 case 'b':
@@ -601,6 +711,7 @@ private:
                 *out++ = c;
                 ++q;
             } else {
+                stored = false; // written as escapes
                 const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
                 char32_t cp = c & (0x7F >> length);
                 for (int i = 1; i < length; ++i)
@@ -615,7 +726,17 @@ private:
                 }
             }
         }
+        stored_ = stored;
         return QStringView(scratch_.data(), out - scratch_.data());
+    }
+
+    // Whether the writer puts the unit as \uXXXX: all but printable ASCII and the short escapes.
+    static bool writtenAsUnitEscape(char16_t unit) {
+        if (unit >= 0x7F)
+            return true;
+        if (unit >= 0x20)
+            return false;
+        return unit != u'\b' && unit != u'\t' && unit != u'\n' && unit != u'\f' && unit != u'\r';
     }
 
     [[noreturn]] void failEscape(const unsigned char *at) {
@@ -665,6 +786,8 @@ private:
     const StringTable *sharing_; // another parse's strings, which keys share
     std::size_t depth_ = 0;
     std::size_t deepest_ = 0;
+    std::uint32_t objects_ = 0;       // objects begun so far; each one's serial
+    bool stored_ = true;              // of the string made last: in the stored form
     std::vector<JsonValue> values_;   // elements of the arrays being read, innermost last
     std::vector<JsonMember> members_; // members of the objects being read, innermost last
     std::vector<char16_t> scratch_;

@@ -215,6 +215,10 @@ public:
     JsonObject(std::initializer_list<JsonMember> members);
     // Members as read: a key given twice keeps its first place and takes its last value.
     explicit JsonObject(std::vector<JsonMember> members);
+    // Members whose keys are known to differ: nothing is looked for, and the index waits for the
+    // first lookup.
+    struct KeysDistinct {};
+    JsonObject(std::vector<JsonMember> members, KeysDistinct) : members_(std::move(members)) {}
     JsonObject(const JsonObject &other) : members_(other.members_) {}
     JsonObject(JsonObject &&other) noexcept = default;
     JsonObject &operator=(const JsonObject &other);
@@ -249,6 +253,9 @@ public:
 private:
     std::size_t lookup(const QString &key) const; // position, or size() when missing
     void buildIndex() const;
+    // Builds the index; `occupied(earlier, i)` is asked of each member `earlier` whose slot the
+    // key of member `i` meets, and true leaves `i` out of the index.
+    template <typename Occupied> void fillIndex(Occupied &&occupied) const;
     void indexMember(std::size_t position) const;
     void removeDuplicates();
 
@@ -277,6 +284,15 @@ inline JsonValue JsonValue::number(const QString &text) {
 // match is mostly one comparison of pointers.
 inline bool sameText(QStringView a, QStringView b) {
     return a.data() == b.data() ? a.size() == b.size() : a == b;
+}
+
+// Asks memory for the line holding `p`, which is soon to be read.
+inline void prefetch(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
 }
 
 // The hash the object index uses, over the UTF-16 units.
