@@ -29,6 +29,9 @@ std::shared_ptr<tagstore::StringHandOver> &namesForThePaths() {
 tagstore::ParseOptions tagParse() {
     tagstore::ParseOptions options;
     options.keepStrings = namesForThePaths();
+    // The first window opened mostly lists names and looks none up: `file` is indexed when first
+    // asked, not while that window waits for the parse.
+    options.indexKeys = false;
     return options;
 }
 } // namespace

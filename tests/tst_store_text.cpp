@@ -47,6 +47,8 @@ private slots:
     void aStringValueKeepsItsUnitsWhateverItWasMadeFrom();
     void duplicateKeys_data();
     void duplicateKeys();
+    void lookupsFindEveryKey_data();
+    void lookupsFindEveryKey();
     void nestingLimit();
     void savingTagsKeepsTheDocumentWhole();
     void fileErrorsCarryAReason();
@@ -475,6 +477,41 @@ void StoreTextTest::duplicateKeys() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, stored);
     QCOMPARE(write(parseJson(view(text))), stored);
+}
+
+// A large object read with distinct keys is indexed at the parse or at its first lookup; either
+// way every key is found, and an added or removed one too.
+void StoreTextTest::lookupsFindEveryKey_data() {
+    QTest::addColumn<bool>("indexKeys");
+    QTest::newRow("indexed as it is read") << true;
+    QTest::newRow("indexed at the first lookup") << false;
+}
+
+void StoreTextTest::lookupsFindEveryKey() {
+    QFETCH(bool, indexKeys);
+    QByteArray text = "{";
+    for (int i = 0; i < 100; ++i)
+        text += (i ? ", \"\\u540d" : "\"\\u540d") + QByteArray::number(i) +
+                "\": " + QByteArray::number(i);
+    text += "}";
+    ParseOptions options;
+    options.indexKeys = indexKeys;
+    JsonValue doc = parseJson(view(text), options);
+    jsonq::JsonObject &object = doc.object();
+    const auto key = [](int i) { return QStringLiteral("名%1").arg(i); };
+    for (int i = 0; i < 100; ++i) {
+        const JsonValue *value = object.value(key(i));
+        QVERIFY2(value && value->numberText() == QString::number(i), qPrintable(key(i)));
+    }
+    QVERIFY(!object.contains(key(100)));
+    object.insert_or_assign(key(100), JsonValue::number(QStringLiteral("7")));
+    object.insert_or_assign(key(5), JsonValue::number(QStringLiteral("8")));
+    QVERIFY(object.erase(key(0)));
+    QCOMPARE(object.size(), std::size_t(100));
+    QCOMPARE(object.value(key(100))->numberText(), QStringLiteral("7"));
+    QCOMPARE(object.value(key(5))->numberText(), QStringLiteral("8"));
+    QVERIFY(!object.contains(key(0)));
+    QCOMPARE(object.begin()->key, key(1));
 }
 
 // The stack is bounded whatever the input: nesting past the limit is refused at once.

@@ -5,9 +5,6 @@
 namespace jsonq {
 namespace {
 
-// Below this size a straight search is as fast as hashing the key.
-constexpr std::size_t kIndexFrom = 8;
-
 std::size_t slotCount(std::size_t members) {
     std::size_t n = 16;
     while (n < members * 2)

@@ -300,9 +300,10 @@ struct SplitPart {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text, const StringTable *sharing = nullptr)
+    explicit Parser(std::string_view text, const StringTable *sharing = nullptr,
+                    bool indexKeys = true)
         : begin_(reinterpret_cast<const unsigned char *>(text.data())), p_(begin_),
-          end_(begin_ + text.size()), sharing_(sharing) {}
+          end_(begin_ + text.size()), sharing_(sharing), indexKeys_(indexKeys) {}
 
     // Has the members of an object from secondThreadFrom() on read on another thread, which then
     // runs `alongside` too, where the text is large enough to be worth it and a member seems to
@@ -481,9 +482,12 @@ private:
                        std::make_move_iterator(members_.begin() + std::ptrdiff_t(base)),
                        std::make_move_iterator(members_.end()));
         members_.resize(base);
-        if (keys.distinct)
-            return JsonValue(JsonObject(std::move(members), JsonObject::KeysDistinct()));
-        return JsonValue(JsonObject(std::move(members)));
+        if (!keys.distinct)
+            return JsonValue(JsonObject(std::move(members)));
+        JsonObject distinct(std::move(members), JsonObject::KeysDistinct());
+        if (indexKeys_)
+            distinct.prepareLookups();
+        return JsonValue(std::move(distinct));
     }
 
     // The keys of the object being read. A key in the stored form is one entry of the string table
@@ -784,6 +788,7 @@ private:
     const unsigned char *p_;
     const unsigned char *end_;
     const StringTable *sharing_; // another parse's strings, which keys share
+    const bool indexKeys_;       // ParseOptions::indexKeys
     std::size_t depth_ = 0;
     std::size_t deepest_ = 0;
     std::uint32_t objects_ = 0;       // objects begun so far; each one's serial
@@ -851,7 +856,7 @@ JsonValue parseJson(std::string_view text, const ParseOptions &options) {
         throw StoreError(StoreError::Kind::NotUtf8, QStringLiteral("内容不是有效的 UTF-8 文本"));
     const std::shared_ptr<const ParsedStrings> sharing =
         options.shareStrings ? options.shareStrings->take() : nullptr;
-    Parser parser(text, sharing ? &sharing->table : nullptr);
+    Parser parser(text, sharing ? &sharing->table : nullptr, options.indexKeys);
     const bool split = !options.oneThread && parser.splitInTwo(options.alongside);
     JsonValue doc = parser.document();
     if (!split && options.alongside)

@@ -46,6 +46,10 @@ struct ParseOptions {
     std::shared_ptr<StringHandOver> keepStrings;
     // Where set, a key equal to a string taken from it is that string, held once for both.
     std::shared_ptr<StringHandOver> shareStrings;
+    // Whether each large object builds its lookup index as it is read. Off where the first use of
+    // the document may well look nothing up (the tag document read at start-up, which the first
+    // window waits for); the index is then built at the first lookup.
+    bool indexKeys = true;
 };
 
 // Parses the whole text as one JSON value. Throws StoreError: NotUtf8 (the bytes are not strict

@@ -208,6 +208,9 @@ struct JsonMember {
 // kept up to date by insertions; removing a member drops it until the next lookup.
 class alignas(8) JsonObject {
 public:
+    // Below this size a straight search is as fast as hashing the key: no index.
+    static constexpr std::size_t kIndexFrom = 8;
+
     using iterator = std::vector<JsonMember>::iterator;
     using const_iterator = std::vector<JsonMember>::const_iterator;
 
@@ -216,9 +219,14 @@ public:
     // Members as read: a key given twice keeps its first place and takes its last value.
     explicit JsonObject(std::vector<JsonMember> members);
     // Members whose keys are known to differ: nothing is looked for, and the index waits for the
-    // first lookup.
+    // first lookup, or prepareLookups().
     struct KeysDistinct {};
     JsonObject(std::vector<JsonMember> members, KeysDistinct) : members_(std::move(members)) {}
+    // Builds the index of a large object now rather than at its first lookup.
+    void prepareLookups() const {
+        if (index_.empty() && members_.size() >= kIndexFrom)
+            buildIndex();
+    }
     JsonObject(const JsonObject &other) : members_(other.members_) {}
     JsonObject(JsonObject &&other) noexcept = default;
     JsonObject &operator=(const JsonObject &other);
