@@ -42,6 +42,11 @@ search_window::search_window()
     // Every entry is one line of text; without this the first layout of a long list measures
     // each entry on its own.
     listWidget->setUniformItemSizes(true);
+    // Even so, the list's layout visits every entry (80 ms for a million names). Laid out a few
+    // thousand at a time, the window shows the first screen at once and the rest follows within
+    // the next moments, as the event loop turns.
+    listWidget->setLayoutMode(QListView::Batched);
+    listWidget->setBatchSize(4096);
     enterMode(Mode::FileNames);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -92,6 +93,7 @@ private slots:
     void clickShowsTheFileTags_data();
     void clickShowsTheFileTags();
     void clickReadsTheDocumentAfresh();
+    void longListReachesItsLastName();
     void selection();
     void tagSearch_data();
     void tagSearch();
@@ -270,6 +272,32 @@ void SearchWindowTest::clickReadsTheDocumentAfresh() {
     tagMode(*w);
     clickEntry(w->listWidget, QStringLiteral("ab.txt"));
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList({"X"}));
+    QCOMPARE(watcher_->count(), 0);
+}
+
+// A long list is laid out a few thousand names at a time after the window shows; the last name
+// can be reached and clicked like the first.
+void SearchWindowTest::longListReachesItsLastName() {
+    constexpr int kNames = 10000;
+    QByteArray names;
+    QByteArray files;
+    for (int i = 0; i < kNames; ++i) {
+        const QByteArray name = "\"f" + QByteArray::number(i) + ".txt\"";
+        names += (i ? ", " : "") + name;
+        files += (i ? ", " : "") + name + ": [\"T" + QByteArray::number(i % 3) + "\"]";
+    }
+    folder_->writeData(R"({"mark_all": ["T0", "T1", "T2"], "file_all": [)" + names +
+                       R"(], "mark": {}, "file": {)" + files + "}}");
+    auto w = shownWindow();
+    QCOMPARE(w->listWidget->count(), kNames);
+    QListWidgetItem *last = w->listWidget->item(kNames - 1);
+    // Laid out: below the first name by as many rows as there are names before it.
+    QTRY_COMPARE(w->listWidget->visualItemRect(last).top() -
+                     w->listWidget->visualItemRect(w->listWidget->item(0)).top(),
+                 (kNames - 1) * w->listWidget->visualItemRect(w->listWidget->item(0)).height());
+    clickEntry(w->listWidget, QStringLiteral("f9999.txt"));
+    QCOMPARE(gui::columnTexts(w->tableWidget), QStringList({"T0"}));
+    QVERIFY(w->listWidget->verticalScrollBar()->value() > 0);
     QCOMPARE(watcher_->count(), 0);
 }
 
