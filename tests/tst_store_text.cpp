@@ -49,6 +49,7 @@ private slots:
     void duplicateKeys();
     void lookupsFindEveryKey_data();
     void lookupsFindEveryKey();
+    void anObjectGrownMemberByMemberFindsEveryKey();
     void nestingLimit();
     void savingTagsKeepsTheDocumentWhole();
     void fileErrorsCarryAReason();
@@ -512,6 +513,28 @@ void StoreTextTest::lookupsFindEveryKey() {
     QCOMPARE(object.value(key(5))->numberText(), QStringLiteral("8"));
     QVERIFY(!object.contains(key(0)));
     QCOMPARE(object.begin()->key, key(1));
+}
+
+// Grown a member at a time, an object's index is added to and rebuilt at ever larger sizes: every
+// key is still found, and no other.
+void StoreTextTest::anObjectGrownMemberByMemberFindsEveryKey() {
+    jsonq::JsonObject object;
+    constexpr int kMembers = 20000;
+    const auto key = [](int i) { return QStringLiteral("文件 %1").arg(i); };
+    for (int i = 0; i < kMembers; ++i) {
+        object.insert_or_assign(key(i), JsonValue::number(QString::number(i)));
+        if (i % 997 == 0) // a lookup now and then: the index is built, then added to
+            QVERIFY(object.contains(key(i / 2)));
+    }
+    QCOMPARE(object.size(), std::size_t(kMembers));
+    for (int i = 0; i < kMembers; ++i) {
+        const JsonValue *value = object.value(key(i));
+        QVERIFY2(value && value->numberText() == QString::number(i), qPrintable(key(i)));
+        QVERIFY2(!object.contains(key(i + kMembers)), qPrintable(key(i + kMembers)));
+    }
+    QVERIFY(object.erase(key(7)));
+    QVERIFY(!object.contains(key(7)));
+    QCOMPARE(object.value(key(8))->numberText(), QStringLiteral("8"));
 }
 
 // The stack is bounded whatever the input: nesting past the limit is refused at once.
