@@ -465,6 +465,8 @@ void StoreTextTest::duplicateKeys_data() {
         {"a line break as a unit escape", R"("\n")", R"("\u000a")", R"("\n")"},
         {"a quotation mark as a unit escape", R"("\u0022")", R"("\"")", R"("\"")"},
         {"a tab as a unit escape", R"("\t")", R"("\u0009")", R"("\t")"},
+        {"holding a raw DEL, then escaped", "\"a\x7F\"", R"("a\u007f")", R"("a\u007f")"},
+        {"escaped, then holding a raw DEL", R"("a\u007f\n")", "\"a\x7F\\n\"", R"("a\u007f\n")"},
     };
     for (const auto &sp : spellings)
         QTest::newRow(qPrintable(QStringLiteral("large object, a key %1").arg(sp.name)))

@@ -591,16 +591,20 @@ private:
     }
 
     QString make(const Scanned &s) {
-        if (!s.plain)
-            return decode(s.start, s.start + s.length);
-        stored_ = true;
-        return QString::fromLatin1(reinterpret_cast<const char *>(s.start),
-                                   static_cast<int>(s.length));
+        return s.plain ? QString::fromLatin1(reinterpret_cast<const char *>(s.start),
+                                             static_cast<int>(s.length))
+                       : decode(s.start, s.start + s.length);
+    }
+
+    // Whether the string just made (make(), decodeToScratch()) is spelt as the writer spells it.
+    // Plain ASCII is, but for DEL, which the writer escapes.
+    bool madeStored(const Scanned &s) const {
+        return s.plain ? std::memchr(s.start, 0x7F, s.length) == nullptr : stored_;
     }
 
     StringTable::Decoded decoded(const Scanned &s) {
         QString value = make(s);
-        return {std::move(value), stored_};
+        return {std::move(value), madeStored(s)};
     }
 
     // A key, held once with the equal string of the parse this one shares with, if any: looked
@@ -610,8 +614,8 @@ private:
             return decoded(s);
         const QStringView units = decodeToScratch(s);
         if (const QString *same = sharing_->find(hash, s.length, units))
-            return {*same, stored_};
-        return {units.toString(), stored_};
+            return {*same, madeStored(s)};
+        return {units.toString(), madeStored(s)};
     }
 
     QString parseKey(KeysSeen &keys) {
@@ -653,12 +657,12 @@ private:
     QStringView decodeToScratch(const Scanned &s) {
         if (!s.plain)
             return decodeToScratch(s.start, s.start + s.length);
-        stored_ = true;
         scratch_.assign(s.start, s.start + s.length);
         return QStringView(scratch_.data(), qsizetype(s.length));
     }
 
-    // Sets stored_: whether the bytes are the one spelling of the units the writer makes.
+    // Sets stored_: whether the bytes are the one spelling of the units the writer makes (see
+    // madeStored() for plain strings, which are not decoded here).
     QStringView decodeToScratch(const unsigned char *q, const unsigned char *e) {
         scratch_.resize(std::size_t(e - q) + 1);
         char16_t *out = scratch_.data();
@@ -712,6 +716,7 @@ private:
                 }
                 q += 2;
             } else if (c < 0x80) {
+                stored = stored && c != 0x7F; // escaped by the writer
                 *out++ = c;
                 ++q;
             } else {
@@ -792,7 +797,7 @@ private:
     std::size_t depth_ = 0;
     std::size_t deepest_ = 0;
     std::uint32_t objects_ = 0;       // objects begun so far; each one's serial
-    bool stored_ = true;              // of the string made last: in the stored form
+    bool stored_ = true;              // of the string decoded last: in the stored form
     std::vector<JsonValue> values_;   // elements of the arrays being read, innermost last
     std::vector<JsonMember> members_; // members of the objects being read, innermost last
     std::vector<char16_t> scratch_;
