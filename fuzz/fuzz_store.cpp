@@ -27,7 +27,7 @@ namespace {
     std::abort();
 }
 
-bool isBlank(std::string_view text) {
+bool onlyWhiteSpace(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("a refusal without a reason", input);
         switch (e.kind()) {
         case StoreError::Kind::Blank:
-            if (!isBlank(input))
+            if (!onlyWhiteSpace(input))
                 fail("refused as blank but holds more than white space", input);
             break;
         case StoreError::Kind::NotUtf8:
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 fail("refused as not UTF-8 but is UTF-8", input);
             break;
         case StoreError::Kind::NotJson:
-            if (isBlank(input))
+            if (onlyWhiteSpace(input))
                 fail("blank text refused as broken JSON", input);
             break;
         default:

@@ -25,7 +25,8 @@ std::uint64_t hashBytes(const unsigned char *p, std::size_t n) {
         n -= 8;
     }
     std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if (n != 0) // an empty string's units may be no pointer at all
+        std::memcpy(&w, p, n);
     h = (h ^ w) * 0x94D049BB133111EBULL;
     return h ^ (h >> 31);
 }
