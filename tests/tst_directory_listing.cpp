@@ -4,10 +4,12 @@
 #include "DirectoryListing.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <stdexcept>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -60,6 +62,8 @@ private slots:
     void lists_data();
     void lists();
     void aNameInNoValidEncodingStaysApart();
+    void largeFolders_data();
+    void largeFolders();
 };
 
 void DirectoryListingTest::lists_data() {
@@ -163,6 +167,47 @@ void DirectoryListingTest::aNameInNoValidEncodingStaysApart() {
     QVERIFY(got->contains(QStringLiteral("good.txt")));
     const QString bad = got->at(got->indexOf(QStringLiteral("good.txt")) == 0 ? 1 : 0);
     QCOMPARE(bad, QStringLiteral("bad") + stands + QStringLiteral(".txt"));
+}
+
+// A large folder is read partly on a second thread: every entry comes once, in the order the
+// platform yields them, whatever the size around the point where that thread takes over; a
+// failure of the caller's own work there stops the listing and reaches the caller.
+void DirectoryListingTest::largeFolders_data() {
+    QTest::addColumn<int>("entries");
+    QTest::newRow("just below where a second thread takes over") << 4095;
+    QTest::newRow("just where it would") << 4096;
+    QTest::newRow("just past it") << 4097;
+    QTest::newRow("many batches") << 12345;
+}
+
+void DirectoryListingTest::largeFolders() {
+    QFETCH(int, entries);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QList<QByteArray> names;
+    for (int i = 0; i < entries; ++i)
+        names << "\xE6\x96\x87\xE4\xBB\xB6 " + QByteArray::number(i) + ".txt";
+    QVERIFY(create(dir.path(), names));
+    QStringList platformOrder;
+    QDirIterator it(dir.path(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        platformOrder << it.fileName();
+    }
+    QCOMPARE(platformOrder.size(), entries);
+    const std::optional<QStringList> got = listDirectory(dir.path());
+    QVERIFY(got);
+    QCOMPARE(*got, platformOrder);
+
+    int taken = 0;
+    QVERIFY_EXCEPTION_THROWN(forEachEntry(dir.path(),
+                                          [&](QString) {
+                                              if (++taken == entries - 2)
+                                                  throw std::runtime_error("stop");
+                                          }),
+                             std::runtime_error);
+    QCOMPARE(taken, entries - 2);
 }
 
 QTEST_GUILESS_MAIN(DirectoryListingTest)
