@@ -12,20 +12,18 @@
 #include <cstring>
 #include <deque>
 #include <dirent.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
 #endif
 
 namespace tagstore {
 
 #ifndef Q_OS_WIN
 namespace {
-
-using Folder = std::unique_ptr<DIR, int (*)(DIR *)>;
 
 // The next entry's name, skipping "." and ".."; null at the end or on a failure, which `failed`
 // then tells.
@@ -136,30 +134,34 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
 #else
     // Closed however the listing ends, `take` throwing included, and only once the listing thread
     // is done with it.
-    const Folder dir(opendir(QFile::encodeName(folder).constData()), closedir);
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(QFile::encodeName(folder).constData()),
+                                                   closedir);
     if (!dir)
         return std::nullopt;
+    bool failed = false;
+    // Reads entries here up to `upTo` of them; true once the folder's end is reached.
+    const auto readHere = [&](qsizetype upTo) {
+        while (count < upTo) {
+            const char *name = nextName(dir.get(), failed);
+            if (!name)
+                return true;
+            take(QFile::decodeName(name));
+            ++count;
+        }
+        return false;
+    };
     // A small folder is read here alone; a thread is worth it only for a large one.
     constexpr qsizetype kAlone = 4096;
-    bool failed = false;
-    while (count < kAlone) {
-        const char *name = nextName(dir.get(), failed);
-        if (!name)
-            return failed ? std::nullopt : std::optional<qsizetype>(count);
-        take(QFile::decodeName(name));
-        ++count;
-    }
     std::unique_ptr<ListingThread> rest;
-    try {
-        rest = std::make_unique<ListingThread>(dir.get());
-    } catch (const std::system_error &) {
-        // No thread to be had: the rest is read here too.
-        for (const char *name; (name = nextName(dir.get(), failed)) != nullptr; ++count)
-            take(QFile::decodeName(name));
-        return failed ? std::nullopt : std::optional<qsizetype>(count);
+    if (!readHere(kAlone)) {
+        try {
+            rest = std::make_unique<ListingThread>(dir.get());
+        } catch (const std::system_error &) {
+            readHere(std::numeric_limits<qsizetype>::max()); // no thread to be had
+        }
     }
     ListingThread::Batch batch;
-    while (rest->take(batch, failed)) {
+    while (rest && rest->take(batch, failed)) {
         const char *name = batch.bytes.data();
         for (std::size_t i = 0; i < batch.count; ++i) {
             take(QFile::decodeName(name));

@@ -23,6 +23,13 @@
 
 namespace {
 constexpr std::size_t kDigestSize = std::tuple_size<PieceHash::Digest>::value;
+
+// The digest from the first bytes of the algorithm's own (all of XXH3-128's, half of SHA-256's).
+PieceHash::Digest digestFrom(const void *bytes) {
+    PieceHash::Digest digest{};
+    std::memcpy(digest.data(), bytes, kDigestSize);
+    return digest;
+}
 } // namespace
 
 #if defined(QUORVEL_XXHASH)
@@ -49,10 +56,8 @@ PieceHash::Digest PieceHash::take() {
     XXH128_canonical_t canonical;
     XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_->state));
     XXH3_128bits_reset(state_->state);
-    Digest digest{};
     static_assert(sizeof canonical.digest == kDigestSize, "a digest is the whole hash");
-    std::memcpy(digest.data(), canonical.digest, kDigestSize);
-    return digest;
+    return digestFrom(canonical.digest);
 }
 
 #elif defined(QUORVEL_OPENSSL)
@@ -70,9 +75,7 @@ PieceHash::Digest PieceHash::take() {
     unsigned char whole[SHA256_DIGEST_LENGTH];
     SHA256_Final(whole, &state_->context);
     SHA256_Init(&state_->context);
-    Digest digest{};
-    std::memcpy(digest.data(), whole, kDigestSize);
-    return digest;
+    return digestFrom(whole);
 }
 
 #elif defined(Q_OS_WIN)
@@ -117,9 +120,7 @@ PieceHash::Digest PieceHash::take() {
     BCryptDestroyHash(state_->handle);
     state_->handle = nullptr;
     state_->start();
-    Digest digest{};
-    std::memcpy(digest.data(), whole, kDigestSize);
-    return digest;
+    return digestFrom(whole);
 }
 
 #else
@@ -139,9 +140,7 @@ void PieceHash::add(std::string_view bytes) {
 PieceHash::Digest PieceHash::take() {
     const QByteArray result = state_->hash.result();
     state_->hash.reset();
-    Digest digest{};
-    std::memcpy(digest.data(), result.constData(), kDigestSize);
-    return digest;
+    return digestFrom(result.constData());
 }
 
 #endif

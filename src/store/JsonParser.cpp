@@ -40,10 +40,10 @@ inline bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-// Where a string stands: keys and array elements repeat (a tag on thousands of files, a name that
-// is both a key of `file` and an element of `file_all`) and are held once; a member's string value
-// (a path) is not looked for.
-enum class Role { Key, Element, Value };
+// Where a string that is held once stands: keys and array elements repeat (a tag on thousands of
+// files, a name that is both a key of `file` and an element of `file_all`). A member's string
+// value (a path) is not looked for.
+enum class Role { Key, Element };
 
 // The strings of one parse by their bytes in the text: a string met again is shared rather than
 // decoded and held again. A file name stands in `file_all`, as a key of `file` and in the list of
@@ -335,7 +335,7 @@ public:
                 return false;
             const Scanned key = scanString();
             colon();
-            part.values.push_back(parseValue(Role::Value));
+            part.values.push_back(parseValue());
             part.keys.push_back(key);
             return true;
         });
@@ -352,7 +352,7 @@ public:
 
     JsonValue document() {
         skipSpace();
-        JsonValue value = parseValue(Role::Value);
+        JsonValue value = parseValue();
         split_.reset();
         taken_.reset();
         skipSpace();
@@ -380,7 +380,9 @@ private:
             ++p_;
     }
 
-    JsonValue parseValue(Role role) {
+    // A value; a string among them is a member's value or the whole document, as an array reads
+    // its strings itself.
+    JsonValue parseValue() {
         if (p_ == end_)
             failUnexpected();
         switch (*p_) {
@@ -389,7 +391,7 @@ private:
         case '[':
             return parseArray();
         case '"':
-            return parseStringValue(role);
+            return JsonValue(make(scanString()));
         case 't':
             return literal("true", 4, JsonValue::boolean(true));
         case 'f':
@@ -437,7 +439,7 @@ private:
             do {
                 if (p_ == end_ || *p_ != '"') {
                     takePending(pending);
-                    values_.push_back(parseValue(Role::Element));
+                    values_.push_back(parseValue());
                     continue;
                 }
                 if (pending.count == Pending::kMost)
@@ -468,7 +470,7 @@ private:
                     return false;
                 QString key = parseKey(keys);
                 colon();
-                JsonValue value = parseValue(Role::Value);
+                JsonValue value = parseValue();
                 members_.push_back(JsonMember{std::move(key), std::move(value)});
                 return true;
             });
@@ -625,14 +627,7 @@ private:
                      keys);
     }
 
-    // A member's string value (a path) is not looked for; an element shares what it finds.
-    JsonValue parseStringValue(Role role) {
-        const Scanned s = scanString();
-        if (role == Role::Value)
-            return JsonValue(make(s));
-        return element(s, hashBytes(s.start, s.length));
-    }
-
+    // An array's string: held once with every equal one.
     JsonValue element(const Scanned &s, std::uint64_t hash) {
         StringTable::Entry *found = strings_.afterCursor(s.start, s.length, Role::Element);
         if (!found)
