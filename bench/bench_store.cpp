@@ -1,12 +1,12 @@
 // The data layer at 1k to 1M tagged files: reading, parsing and writing the two documents, and
 // saving the tag list. Every argument is the number of files; the store holds 1000 tags.
 #include "BenchStores.h"
-#include "CachedDocument.h"
-#include "JsonData.h"
-#include "JsonParser.h"
 #include "RunBenchmarks.h"
-#include "StoreText.h"
-#include "TagList.h"
+#include "rules/TagList.h"
+#include "store/CachedDocument.h"
+#include "store/JsonData.h"
+#include "json/JsonParser.h"
+#include "json/JsonWriter.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>

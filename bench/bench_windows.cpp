@@ -6,15 +6,15 @@
 // QT_QPA_PLATFORM=offscreen is set when nothing else is.
 #include "AutoAnswer.h"
 #include "BenchStores.h"
-#include "CachedDocument.h"
-#include "CommonHelper.h"
-#include "ProgramPaths.h"
 #include "RunBenchmarks.h"
-#include "add_window.h"
-#include "edit_file_window.h"
-#include "edit_window.h"
-#include "search_window.h"
-#include "select_window.h"
+#include "app/CommonHelper.h"
+#include "store/CachedDocument.h"
+#include "store/ProgramPaths.h"
+#include "windows/add_window.h"
+#include "windows/edit_file_window.h"
+#include "windows/edit_window.h"
+#include "windows/search_window.h"
+#include "windows/select_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,17 +8,17 @@
 //
 // The store is generated and written by this process, and measured in a child process that holds
 // nothing but what the program holds.
-#include "Application.h"
 #include "AutoAnswer.h"
 #include "BenchStores.h"
-#include "CachedDocument.h"
-#include "ProgramPaths.h"
-#include "Startup.h"
-#include "add_window.h"
-#include "edit_file_window.h"
-#include "edit_window.h"
-#include "search_window.h"
-#include "select_window.h"
+#include "app/Application.h"
+#include "app/Startup.h"
+#include "store/CachedDocument.h"
+#include "store/ProgramPaths.h"
+#include "windows/add_window.h"
+#include "windows/edit_file_window.h"
+#include "windows/edit_window.h"
+#include "windows/search_window.h"
+#include "windows/select_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

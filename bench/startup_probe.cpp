@@ -8,10 +8,10 @@
 //                                           is painted; prints "first_window_ms <ms>"
 //
 // The process ends with _Exit once it has printed, so freeing a large store is not timed.
-#include "Application.h"
-#include "ProgramPaths.h"
-#include "Startup.h"
-#include "select_window.h"
+#include "app/Application.h"
+#include "app/Startup.h"
+#include "store/ProgramPaths.h"
+#include "windows/select_window.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

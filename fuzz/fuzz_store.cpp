@@ -1,14 +1,15 @@
 // Feeds arbitrary bytes to the store's reader, writes back what it accepts and checks that the
 // stored form reads back as the same value and rewrites to the same bytes. Accepted documents also
 // go through the rules the windows apply to them, which must fail cleanly or succeed, never crash.
-#include "FileTags.h"
-#include "JsonParser.h"
-#include "Publish.h"
-#include "StoreError.h"
-#include "StoreText.h"
-#include "TagList.h"
-#include "TagSearch.h"
-#include "Utf8.h"
+#include "rules/FileTags.h"
+#include "rules/Publish.h"
+#include "rules/TagList.h"
+#include "rules/TagSearch.h"
+#include "store/StoreError.h"
+#include "json/JsonError.h"
+#include "json/JsonParser.h"
+#include "json/JsonWriter.h"
+#include "json/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,7 @@ void checkStoredForm(const JsonValue &value, std::string_view input) {
     JsonValue again;
     try {
         again = parseJson(stored);
-    } catch (const StoreError &e) {
+    } catch (const jsonq::JsonError &) {
         fail("the stored form does not read back", input, stored);
     }
     if (!(again == value)) // exact: member order, every UTF-16 unit, each number's text
@@ -96,24 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     JsonValue value;
     try {
         value = parseJson(input);
-    } catch (const StoreError &e) {
-        if (e.reason().isEmpty())
+    } catch (const jsonq::JsonError &e) {
+        if (StoreError::fromJson(e).reason().isEmpty())
             fail("a refusal without a reason", input);
         switch (e.kind()) {
-        case StoreError::Kind::Blank:
+        case jsonq::JsonError::Kind::Blank:
             if (!onlyWhiteSpace(input))
                 fail("refused as blank but holds more than white space", input);
             break;
-        case StoreError::Kind::NotUtf8:
+        case jsonq::JsonError::Kind::NotUtf8:
             if (isValidUtf8(input))
                 fail("refused as not UTF-8 but is UTF-8", input);
             break;
-        case StoreError::Kind::NotJson:
+        case jsonq::JsonError::Kind::NotJson:
             if (onlyWhiteSpace(input))
                 fail("blank text refused as broken JSON", input);
             break;
-        default:
-            fail("the reader failed with a kind it never reports", input);
         }
         return 0;
     }

@@ -39,14 +39,14 @@ for v in "${versions[@]}"; do
         name=$(basename "$ui" .ui)
         tr=dialogTr
         [ "$name" = select ] && tr=mainWindowTr
-        "$uic" --tr "$tr" --include FormTr.h "$ui" -o "$forms/ui_$name.h"
+        "$uic" --tr "$tr" --include windows/FormTr.h "$ui" -o "$forms/ui_$name.h"
     done
 
     # Qt's folders as system headers: the warnings are about our code, not Qt's.
     flags=(-std=c++17 -fsyntax-only -DUNICODE -D_UNICODE
         -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -DQT_NO_FOREACH
         -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wconversion -Werror
-        -I"$root/src" -I"$root/src/store" -I"$forms"
+        -I"$root/src" -I"$forms"
         -isystem "$qt_include" -isystem "$qt_include/QtCore" -isystem "$qt_include/QtGui"
         -isystem "$qt_include/QtWidgets")
     echo "Windows syntax check with Qt $v: ${#sources[@]} sources"

@@ -1,6 +1,6 @@
 #include "BenchStores.h"
 
-#include "DocumentMemory.h"
+#include "store/DocumentMemory.h"
 
 #include <QDir>
 #include <QFile>

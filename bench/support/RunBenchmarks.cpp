@@ -1,6 +1,6 @@
 #include "RunBenchmarks.h"
 
-#include "DocumentMemory.h"
+#include "store/DocumentMemory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "StoreGenerator.h"
 
-#include "JsonData.h"
-#include "JsonValue.h"
-#include "StoreText.h"
+#include "store/JsonData.h"
+#include "json/JsonValue.h"
+#include "json/JsonWriter.h"
 
 #include <QDir>
 #include <array>

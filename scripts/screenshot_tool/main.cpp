@@ -6,14 +6,14 @@
 // program folder), the skins are chosen through the main window's own menu actions, and every
 // window is reached through its buttons as a user would reach it. A window that cannot be reached
 // is reported and left out; the exit status is 1 when anything was left out.
-#include "Application.h"
 #include "GuiInput.h"
-#include "ProgramPaths.h"
-#include "Startup.h"
-#include "add_window.h"
-#include "edit_window.h"
-#include "search_window.h"
-#include "select_window.h"
+#include "app/Application.h"
+#include "app/Startup.h"
+#include "store/ProgramPaths.h"
+#include "windows/add_window.h"
+#include "windows/edit_window.h"
+#include "windows/search_window.h"
+#include "windows/select_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>

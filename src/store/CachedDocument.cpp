@@ -1,9 +1,9 @@
-#include "CachedDocument.h"
+#include "store/CachedDocument.h"
 
-#include "JsonData.h"
-#include "PartPipe.h"
-#include "StoreError.h"
-#include "StoreText.h"
+#include "store/JsonData.h"
+#include "store/PartPipe.h"
+#include "store/StoreError.h"
+#include "json/JsonWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "JsonData.h"
-#include "JsonValue.h"
+#include "store/JsonData.h"
+#include "json/JsonValue.h"
 
-#include "StoreError.h"
+#include "store/StoreError.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "DirectoryListing.h"
+#include "store/DirectoryListing.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "DocumentMemory.h"
+#include "store/DocumentMemory.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -1,8 +1,9 @@
-#include "JsonData.h"
+#include "store/JsonData.h"
 
-#include "JsonParser.h"
-#include "ProgramPaths.h"
-#include "StoreError.h"
+#include "store/ProgramPaths.h"
+#include "store/StoreError.h"
+#include "json/JsonError.h"
+#include "json/JsonParser.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,8 +273,10 @@ JsonValue JsonData::parseFile(const QString &path, const QByteArray &bytes,
                               const ParseOptions &options) {
     try {
         return parseJson(bytesView(bytes), options);
-    } catch (const StoreError &e) {
-        throw StoreError(e.kind(), QStringLiteral("文件 %1：%2").arg(nativeName(path), e.reason()));
+    } catch (const jsonq::JsonError &e) {
+        const StoreError why = StoreError::fromJson(e);
+        throw StoreError(why.kind(),
+                         QStringLiteral("文件 %1：%2").arg(nativeName(path), why.reason()));
     }
 }
 

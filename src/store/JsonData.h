@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Fingerprint.h"
-#include "JsonParser.h"
-#include "JsonValue.h"
+#include "store/Fingerprint.h"
+#include "json/JsonParser.h"
+#include "json/JsonValue.h"
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PartPipe.h"
+#include "store/PartPipe.h"
 
 namespace {
 // Enough for the thread making the text never to wait on one that is being written out.

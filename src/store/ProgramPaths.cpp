@@ -1,4 +1,4 @@
-#include "ProgramPaths.h"
+#include "store/ProgramPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+
+namespace jsonq {
+class JsonError;
+}
 #include <stdexcept>
 
 // A failure of the data layer, with a reason the user can read.
@@ -18,6 +22,9 @@ public:
 
     StoreError(Kind kind, const QString &reason)
         : std::runtime_error(reason.toStdString()), kind_(kind), reason_(reason) {}
+
+    // The reason for a text that is not one JSON value, in the words the user reads.
+    static StoreError fromJson(const jsonq::JsonError &error);
 
     Kind kind() const { return kind_; }
     const QString &reason() const { return reason_; }

@@ -1,6 +1,6 @@
 #include "GuiInput.h"
 
-#include "TableCells.h"
+#include "windows/TableCells.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "TempProgramFolder.h"
 
-#include "ProgramPaths.h"
+#include "store/ProgramPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,8 +10,8 @@
 //                                  EFBIG) unless keep-xfsz is given, when exceeding the limit kills
 //                                  the process as the system would.
 // A and B are files whose whole contents are written.
-#include "JsonData.h"
-#include "StoreError.h"
+#include "store/JsonData.h"
+#include "store/StoreError.h"
 
 #include <QByteArray>
 #include <QFile>

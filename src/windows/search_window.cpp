@@ -1,0 +1,186 @@
+#include "windows/search_window.h"
+
+#include "rules/TagList.h"
+#include "rules/TagSearch.h"
+#include "store/ProgramPaths.h"
+#include "store/StoreError.h"
+#include "windows/Notice.h"
+#include "windows/SlotGuard.h"
+#include "windows/TableCells.h"
+#include "windows/openfile_window.h"
+
+#include <QDir>
+#include <QListWidgetItem>
+#include <QModelIndex>
+#include <optional>
+
+namespace {
+
+QStringList listTexts(const QListWidget *list) {
+    QStringList out;
+    out.reserve(list->count());
+    for (int row = 0; row < list->count(); ++row)
+        out << list->item(row)->text();
+    return out;
+}
+
+} // namespace
+
+search_window::search_window()
+    : label_8(QStringLiteral("0")), tags_(CachedDocument::of(ProgramPaths::json_path())) {
+    setupUi(this);
+    connect(pushButton, &QPushButton::clicked, this, &search_window::search_by_filename);
+    connect(pushButton_2, &QPushButton::clicked, this, &search_window::search_by_markname);
+    connect(pushButton_3, &QPushButton::clicked, this, &search_window::start_search);
+    connect(pushButton_4, &QPushButton::clicked, this, &search_window::clear_search);
+    connect(listWidget, &QListWidget::itemClicked, this, &search_window::list1_clicked);
+    connect(listWidget, &QListWidget::itemDoubleClicked, this, &search_window::list1_doubleclicked);
+    connect(listWidget_2, &QListWidget::itemDoubleClicked, this,
+            &search_window::list2_doubleclicked);
+    connect(tableWidget, &QTableWidget::doubleClicked, this, &search_window::tab_double_clicked);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every entry is one line of text; without this the first layout of a long list measures
+    // each entry on its own.
+    listWidget->setUniformItemSizes(true);
+    // Even so, the list's layout visits every entry (80 ms for a million names). Laid out a few
+    // thousand at a time, the window shows the first screen at once and the rest follows within
+    // the next moments, as the event loop turns.
+    listWidget->setLayoutMode(QListView::Batched);
+    listWidget->setBatchSize(4096);
+    enterMode(Mode::FileNames);
+}
+
+search_window::~search_window() = default;
+
+void search_window::notifyUnreadable(const StoreError &e) {
+    Notice::show(this, QStringLiteral("无法读取标签数据：%1").arg(e.reason()));
+}
+
+void search_window::enterMode(Mode mode) {
+    const bool tags = mode == Mode::Tags;
+    clearResults();
+    label_8 = tags ? QStringLiteral("1") : QStringLiteral("0");
+    label_3->setText(tags ? QStringLiteral("标签名筛选模式") : QStringLiteral("文件名筛选模式"));
+    listWidget->clear();
+    const QList<QWidget *> tagModeOnly{listWidget_2, line_2, label_2, pushButton_3, pushButton_4};
+    for (QWidget *w : tagModeOnly)
+        w->setVisible(tags);
+    label->setText(tags ? QStringLiteral("全部标签") : QStringLiteral("文件列表"));
+    if (tags)
+        label_2->setText(QStringLiteral("已选择的标签"));
+
+    const tagstore::JsonValue &doc = tags_->read();
+    listWidget->addItems(tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc));
+}
+
+void search_window::enterModeOrNotify(Mode mode) {
+    SlotGuard::run(this, [&] {
+        try {
+            enterMode(mode);
+        } catch (const StoreError &e) {
+            notifyUnreadable(e);
+        }
+    });
+}
+
+void search_window::search_by_filename() {
+    enterModeOrNotify(Mode::FileNames);
+}
+
+void search_window::search_by_markname() {
+    enterModeOrNotify(Mode::Tags);
+}
+
+void search_window::list1_clicked(QListWidgetItem *item) {
+    SlotGuard::run(this, [&] {
+        const QString text = item->text();
+        const QStringList selected = listTexts(listWidget_2);
+        const QStringList now = tagstore::withTagSelected(selected, text);
+        if (now.size() > selected.size())
+            listWidget_2->addItem(now.last());
+
+        try {
+            const std::optional<QStringList> tags = tagstore::fileTags(tags_->read(), text);
+            if (tags)
+                TableCells::showList(tableWidget, *tags);
+        } catch (const StoreError &e) {
+            notifyUnreadable(e);
+            return;
+        }
+        tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
+    });
+}
+
+void search_window::list2_doubleclicked(QListWidgetItem *item) {
+    SlotGuard::run(this, [&] {
+        const QStringList remaining =
+            tagstore::withTagUnselected(listTexts(listWidget_2), item->text());
+        // `item` belongs to the list being emptied: nothing of it is used past this point.
+        listWidget_2->clear();
+        listWidget_2->addItems(remaining);
+    });
+}
+
+void search_window::start_search() {
+    SlotGuard::run(this, [this] {
+        QStringList found;
+        try {
+            found = tagstore::filesWithTags(tags_->read(), listTexts(listWidget_2));
+        } catch (const StoreError &e) {
+            notifyUnreadable(e);
+            return;
+        }
+        tableWidget->clearContents();
+        tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
+        if (found.isEmpty())
+            found << QStringLiteral("未搜索到满足要求的文件！");
+        TableCells::showList(tableWidget, found);
+    });
+}
+
+void search_window::clear_search() {
+    SlotGuard::run(this, [this] { clearResults(); });
+}
+
+void search_window::clearResults() {
+    tableWidget->clearContents();
+    listWidget_2->clear();
+}
+
+void search_window::list1_doubleclicked(QListWidgetItem *item) {
+    SlotGuard::run(this, [&] {
+        if (label_8 != QLatin1String("0"))
+            return;
+        showOpenDialog(item->text());
+    });
+}
+
+void search_window::tab_double_clicked(const QModelIndex &index) {
+    SlotGuard::run(this, [&] {
+        if (label_8 != QLatin1String("1"))
+            return;
+        const QTableWidgetItem *cell = tableWidget->item(index.row(), index.column());
+        if (!cell) {
+            Notice::show(this, QStringLiteral("出错了！"));
+            return;
+        }
+        showOpenDialog(cell->text());
+    });
+}
+
+void search_window::showOpenDialog(const QString &name) {
+    std::optional<QString> path;
+    try {
+        path = tagstore::storedPath(CachedDocument::of(ProgramPaths::file_path())->read(), name);
+    } catch (const StoreError &) {
+        // Unreadable path document or missing entry: both get the one notice below.
+    }
+    if (!path) {
+        Notice::show(this, QStringLiteral("出错了！"));
+        return;
+    }
+    auto dialog = std::make_unique<openfile_window>();
+    dialog->lineEdit->setText(QDir::toNativeSeparators(*path));
+    form = std::move(dialog);
+    form->show();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/CachedDocument.h"
+#include "ui_search.h"
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QListWidgetItem;
+class QModelIndex;
+class StoreError;
+
+// The search window: published file names with their tags, or a search for the files that carry a
+// set of tags. Everything it shows is read afresh from the tag document.
+class search_window : public QDialog, public search::Ui_Dialog {
+    Q_OBJECT
+public:
+    // Enters file-name mode; throws StoreError when the tag document cannot be read or has no
+    // usable `file_all`, so that the opener can refuse to show a window that lists nothing.
+    search_window();
+    ~search_window() override;
+
+    // The mode: "0" file names, "1" tags.
+    QString label_8;
+
+    // The open-path dialog opened last from here.
+    std::unique_ptr<QDialog> form;
+
+public slots:
+    void search_by_filename();
+    void search_by_markname();
+    void start_search();
+    void clear_search();
+    void list1_clicked(QListWidgetItem *item);
+    void list1_doubleclicked(QListWidgetItem *item);
+    void list2_doubleclicked(QListWidgetItem *item);
+    void tab_double_clicked(const QModelIndex &index);
+
+private:
+    enum class Mode { FileNames, Tags };
+    // Switches the widgets over, then fills the left list; a read failure is thrown after the
+    // switch, so the window is always in a consistent mode.
+    void enterMode(Mode mode);
+    void enterModeOrNotify(Mode mode);
+    // Blanks the result table (its rows stay) and empties the selected list.
+    void clearResults();
+    void showOpenDialog(const QString &name);
+    void notifyUnreadable(const StoreError &e);
+
+    // The program's shared tag document, read at every mode entry, click and search.
+    std::shared_ptr<CachedDocument> tags_;
+};
