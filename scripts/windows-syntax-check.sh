@@ -48,7 +48,7 @@ for v in "${versions[@]}"; do
         -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wconversion -Werror
         -I"$root/src" -I"$forms"
         -isystem "$qt_include" -isystem "$qt_include/QtCore" -isystem "$qt_include/QtGui"
-        -isystem "$qt_include/QtWidgets")
+        -isystem "$qt_include/QtWidgets" -isystem "$qt_include/QtConcurrent" -isystem "$qt_include/QtNetwork")
     echo "Windows syntax check with Qt $v: ${#sources[@]} sources"
     if ! printf '%s\0' "${sources[@]}" |
         xargs -0 -n 1 -P "${JOBS:-2}" bash -c '"$0" "$@" || { echo "FAILED: ${*: -1}" >&2; exit 1; }' \
