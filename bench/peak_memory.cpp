@@ -14,6 +14,7 @@
 #include "app/Startup.h"
 #include "store/CachedDocument.h"
 #include "store/ProgramPaths.h"
+#include "store/StartupRead.h"
 #include "windows/add_window.h"
 #include "windows/edit_file_window.h"
 #include "windows/edit_window.h"
@@ -105,7 +106,7 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
     main->show();
     QApplication::processEvents();
     for (const QString &file : {ProgramPaths::json_path(), ProgramPaths::file_path()})
-        while (!CachedDocument::of(file)->backgroundReadFinished())
+        while (!StartupRead::finished(file))
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     report(watch, "started");
     {

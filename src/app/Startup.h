@@ -1,10 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 class Application;
-class CachedDocument;
 class StoreError;
 class select_window;
 
@@ -21,7 +19,5 @@ public:
 
 private:
     static void ensureDataFiles(select_window *window);
-    static void reportWhenParsed(select_window *window,
-                                 std::vector<std::shared_ptr<CachedDocument>> parsing);
     static void report(select_window *window, const StoreError &e);
 };

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <mutex>
+#include <utility>
 
 using namespace tagstore;
 
@@ -19,13 +19,6 @@ QHash<QString, std::shared_ptr<CachedDocument>> &sharedDocuments() {
     return documents;
 }
 
-// Background reads take turns. Two at once held both texts and both parsers' tables at the same
-// time, a fifth more memory at the peak, and shared the core the toolkit leaves; the tag file is
-// asked for before the toolkit starts, so it mostly goes first, with that core to itself.
-std::mutex &backgroundTurn() {
-    static std::mutex turn;
-    return turn;
-}
 } // namespace
 
 CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
@@ -43,14 +36,9 @@ void CachedDocument::releaseAll() {
     sharedDocuments().clear();
 }
 
-void CachedDocument::ensure(const std::string &emptyDocument) {
-    ensureInBackground(emptyDocument);
-    if (std::optional<StoreError> failure = takeBackgroundFailure())
-        throw *failure;
-}
-
-CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArray &bytes,
-                                             jsonq::ParseOptions options) {
+CachedDocument::Loaded CachedDocument::parseAndFingerprint(const QString &path,
+                                                           const QByteArray &bytes,
+                                                           jsonq::ParseOptions options) {
     Loaded loaded;
     // Hashed in the time the parse leaves its second thread idle, or after the parse: beside it
     // from its start, the hash would take a core from the parse's two threads (or, at start-up,
@@ -66,55 +54,15 @@ CachedDocument::Loaded CachedDocument::parse(const QString &path, const QByteArr
     return loaded;
 }
 
-void CachedDocument::preload(const jsonq::ParseOptions &options) {
-    if (loading_.valid())
-        return;
-    loading_ = std::async(std::launch::async, [path = path_, options] {
-        try {
-            const std::lock_guard<std::mutex> turn(backgroundTurn());
-            return parse(path, JsonData::readBytes(path), options);
-        } catch (const StoreError &e) {
-            Loaded loaded;
-            loaded.failure = e;
-            return loaded;
-        } catch (...) {
-            // Out of memory, say: the next read() reads again and reports it.
-            return Loaded();
-        }
-    });
-}
-
-void CachedDocument::ensureInBackground(const std::string &emptyDocument,
-                                        const jsonq::ParseOptions &options) {
-    if (JsonData::holdsNoValue(path_)) {
-        // A read started earlier failed on what is now replaced: nothing to report of it.
-        adoptBackgroundRead();
-        loadFailure_.reset();
-        JsonData::writeFile(path_, emptyDocument);
-        return;
-    }
-    preload(options);
-}
-
 void CachedDocument::adoptBackgroundRead() {
-    if (!loading_.valid())
+    if (!loading_)
         return;
-    Loaded loaded = loading_.get();
+    Loaded loaded = std::exchange(loading_, nullptr)->take();
     loadFailure_ = std::move(loaded.failure);
     if (loaded.doc) {
         doc_ = std::move(loaded.doc);
         sum_ = std::move(loaded.sum);
     }
-}
-
-bool CachedDocument::backgroundReadFinished() const {
-    return !loading_.valid() ||
-           loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-std::optional<StoreError> CachedDocument::takeBackgroundFailure() {
-    adoptBackgroundRead();
-    return std::exchange(loadFailure_, std::nullopt);
 }
 
 const JsonValue &CachedDocument::read() {
@@ -136,7 +84,7 @@ const JsonValue &CachedDocument::readFrom(QIODevice &device) {
         if (!bytes)
             return *doc_;
         forget();
-        Loaded loaded = parse(path_, *bytes);
+        Loaded loaded = parseAndFingerprint(path_, *bytes);
         doc_ = std::move(loaded.doc);
         sum_ = std::move(loaded.sum);
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/BackgroundJob.h"
 #include "store/JsonData.h"
 #include "json/JsonValue.h"
 
@@ -8,7 +9,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,43 +73,26 @@ public:
 
     void forget();
 
-    // For start-up: a missing or blank file is given `emptyDocument` here and now (an unreadable
-    // one throws); any other file is read and parsed on a thread of its own, which touches nothing
-    // else. The next read() takes that document, after comparing the file with what it was parsed
-    // from, as ever. `options` as for preload().
-    void ensureInBackground(const std::string &emptyDocument,
-                            const jsonq::ParseOptions &options = {});
-    // ensureInBackground() waiting for the parse: any failure of it is thrown, and the file left as
-    // it is.
-    void ensure(const std::string &emptyDocument);
-    // Starts reading and parsing the file on a thread of its own, unless that runs already; for
-    // the program's very start, before the toolkit is up. ensureInBackground() goes on with it.
-    // One background read runs at a time; the others wait their turn. The parse takes `options`
-    // (all but `alongside`, which hashes the file).
-    void preload(const jsonq::ParseOptions &options = {});
-    // Whether no background read is running.
-    bool backgroundReadFinished() const;
-    // Why the background read failed (the first call after it only), waiting for it to finish;
-    // empty when it succeeded.
-    std::optional<StoreError> takeBackgroundFailure();
-
 private:
+    friend class StartupRead;
     struct Loaded {
         std::optional<tagstore::JsonValue> doc;
         Fingerprint sum;
         std::optional<StoreError> failure;
     };
     // Parses `bytes` and takes their fingerprint, on the parse's second thread where it has one.
-    static Loaded parse(const QString &path, const QByteArray &bytes,
-                        jsonq::ParseOptions options = {});
+    static Loaded parseAndFingerprint(const QString &path, const QByteArray &bytes,
+                                      jsonq::ParseOptions options = {});
     const tagstore::JsonValue &readFrom(QIODevice &device);
-    // Takes the background read's document, waiting for it if it is still running.
+    // Takes the document of the read StartupRead began, waiting for it if it is still running.
     void adoptBackgroundRead();
 
     QString path_;
     // What the file held when the document was parsed from it or written to it.
     Fingerprint sum_;
     std::optional<tagstore::JsonValue> doc_;
-    std::future<Loaded> loading_;
+    // StartupRead's read of the file, until the document is taken from it; then why it failed,
+    // until start-up has told it.
+    std::unique_ptr<tagstore::BackgroundJob<Loaded>> loading_;
     std::optional<StoreError> loadFailure_;
 };

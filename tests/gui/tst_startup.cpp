@@ -7,6 +7,7 @@
 #include "store/CachedDocument.h"
 #include "store/JsonData.h"
 #include "store/ProgramPaths.h"
+#include "store/StartupRead.h"
 #include "windows/select_window.h"
 #include "json/JsonValue.h"
 
@@ -163,7 +164,7 @@ void StartupTest::readStartedBeforeStartUp() {
     TempProgramFolder folder;
     if (!bytes.isNull())
         folder.writeData(bytes);
-    CachedDocument::of(ProgramPaths::json_path())->preload();
+    StartupRead::begin(ProgramPaths::json_path());
     ModalWatcher boxes;
     auto window = Startup::prepare(*static_cast<Application *>(qApp));
     QTest::qWait(100);
@@ -234,7 +235,7 @@ void StartupTest::aFileMendedSinceItsReadIsNotReported() {
     auto window = Startup::prepare(*static_cast<Application *>(qApp));
     const std::shared_ptr<CachedDocument> doc = CachedDocument::of(ProgramPaths::json_path());
     // Not through the event loop, which would report it first.
-    while (!doc->backgroundReadFinished())
+    while (!StartupRead::finished(ProgramPaths::json_path()))
         QThread::msleep(1);
     const QByteArray whole(R"({"mark_all": ["a"], "file_all": [], "mark": {"a": []}, "file": {}})");
     folder.writeData(whole);

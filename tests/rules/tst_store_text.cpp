@@ -1,4 +1,5 @@
 // The stored text form and the reading rules of the data files.
+#include "EnsureDataFile.h"
 #include "FileSizeLimit.h"
 #include "TempProgramFolder.h"
 #include "rules/TagList.h"
@@ -663,7 +664,8 @@ void StoreTextTest::ensureCreatesOnlyMissingOrBlankFiles() {
         folder.writeData(before);
     bool threw = false;
     try {
-        CachedDocument(ProgramPaths::json_path()).ensure(JsonData::emptyTagDocument());
+        CachedDocument doc(ProgramPaths::json_path());
+        ensureDataFile(doc, JsonData::emptyTagDocument());
     } catch (const StoreError &) {
         threw = true;
     }

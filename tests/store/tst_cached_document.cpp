@@ -1,4 +1,5 @@
 // A data file read through the parse cache: whatever the file holds now is what a read returns.
+#include "EnsureDataFile.h"
 #include "FileSizeLimit.h"
 #include "TempProgramFolder.h"
 #include "store/CachedDocument.h"
@@ -238,9 +239,9 @@ void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue() {
         folder.writeData(content);
     std::shared_ptr<CachedDocument> doc = CachedDocument::of(folder.filePath("data.json"));
     if (fails)
-        QVERIFY_EXCEPTION_THROWN(doc->ensure(JsonData::emptyTagDocument()), StoreError);
+        QVERIFY_EXCEPTION_THROWN(ensureDataFile(*doc, JsonData::emptyTagDocument()), StoreError);
     else
-        doc->ensure(JsonData::emptyTagDocument());
+        ensureDataFile(*doc, JsonData::emptyTagDocument());
     QCOMPARE(folder.data(), after);
     if (!fails)
         QCOMPARE(text(doc->read()), text(JsonData::readFile(folder.filePath("data.json"))));
