@@ -159,7 +159,10 @@ private:
         }
     }
 
-    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(4096, 0); // 0: free
+    // A power of two, as the slots are found by masking a hash; room for the strings of a small
+    // document without growing.
+    static constexpr std::size_t kFirstSlots = 4096;
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(kFirstSlots, 0); // 0: free
     std::vector<Entry> entries_;
     std::size_t cursors_[2] = {std::size_t(-1), std::size_t(-1)};
 };
@@ -283,7 +286,7 @@ class Parser;
 // kept as bytes: the parser makes them its own strings, shared with the rest of the document.
 struct SplitPart {
     SplitPart(std::string_view text, const unsigned char *start,
-              const std::function<void()> &alongside);
+              const std::function<void()> &sideWork);
     ~SplitPart(); // stops the thread, if it still runs, and waits for it
 
     const unsigned char *at;
@@ -306,11 +309,10 @@ public:
           end_(begin_ + text.size()), sharing_(sharing), indexKeys_(indexKeys) {}
 
     // Has the members of an object from secondThreadFrom() on read on another thread, which then
-    // runs `alongside` too, where the text is large enough to be worth it and a member seems to
+    // runs `sideWork` too, where the text is large enough to be worth it and a member seems to
     // start near there. Whether that thread was started.
-    bool splitInTwo(const std::function<void()> &alongside) {
-        constexpr std::size_t kWorthAThread = 1 << 20;
-        if (std::size_t(end_ - begin_) < kWorthAThread || std::thread::hardware_concurrency() < 2)
+    bool splitInTwo(const std::function<void()> &sideWork) {
+        if (std::size_t(end_ - begin_) < kSplitParseFrom || std::thread::hardware_concurrency() < 2)
             return false;
         const unsigned char *at =
             memberStartAfter(begin_, begin_ + secondThreadFrom(std::size_t(end_ - begin_)), end_);
@@ -320,7 +322,7 @@ public:
             split_ =
                 std::make_unique<SplitPart>(std::string_view(reinterpret_cast<const char *>(begin_),
                                                              std::size_t(end_ - begin_)),
-                                            at, alongside);
+                                            at, sideWork);
             return true;
         } catch (const std::system_error &) {
             return false; // no thread to be had: one reads it all
@@ -566,7 +568,7 @@ private:
     // where that part ended. Anything else (a guess inside a string, a failure in the part, which
     // this thread then meets and reports itself) leaves the reading to this thread.
     bool takeSplit(KeysSeen &keys) {
-        // Kept to the parse's end, where the other thread finishes `alongside`.
+        // Kept to the parse's end, where the other thread finishes `sideWork`.
         taken_ = std::move(split_);
         SplitPart *part = taken_.get();
         if (p_ != part->at) {
@@ -797,21 +799,21 @@ private:
     BlockArena arena_;
     // Last: stopped before the rest goes.
     std::unique_ptr<SplitPart> split_; // started, not yet met
-    std::unique_ptr<SplitPart> taken_; // met; its thread may still run `alongside`
+    std::unique_ptr<SplitPart> taken_; // met; its thread may still run `sideWork`
 };
 
 SplitPart::SplitPart(std::string_view text, const unsigned char *start,
-                     const std::function<void()> &alongside)
+                     const std::function<void()> &sideWork)
     : at(start), parser(std::make_unique<Parser>(text)) {
-    thread = std::thread([this, alongside] {
+    thread = std::thread([this, sideWork] {
         try {
             parser->readMembers(*this);
         } catch (...) {
             end = nullptr; // the text before decides what it was
         }
         read.set_value();
-        if (alongside)
-            alongside();
+        if (sideWork)
+            sideWork();
     });
 }
 
@@ -854,10 +856,10 @@ JsonValue parseJson(std::string_view text, const ParseOptions &options) {
     const std::shared_ptr<const ParsedStrings> sharing =
         options.shareStrings ? options.shareStrings->take() : nullptr;
     Parser parser(text, sharing ? &sharing->table : nullptr, options.indexKeys);
-    const bool split = !options.oneThread && parser.splitInTwo(options.alongside);
+    const bool split = !options.oneThread && parser.splitInTwo(options.sideWork);
     JsonValue doc = parser.document();
-    if (!split && options.alongside)
-        options.alongside();
+    if (!split && options.sideWork)
+        options.sideWork();
     if (options.keepStrings)
         options.keepStrings->give(parser.takeStrings());
     return doc;

@@ -41,7 +41,7 @@ struct ParseOptions {
     // Run once during the parse: by the second thread once its part is read, as the first mostly
     // leaves that core idle from there, or else by the parsing thread after the parse. It must not
     // throw; a parse that fails may leave it undone.
-    std::function<void()> alongside;
+    std::function<void()> sideWork;
     // Where set, the parse gives the strings it met to it once it has succeeded.
     std::shared_ptr<StringHandOver> keepStrings;
     // Where set, a key equal to a string taken from it is that string, held once for both.
@@ -57,6 +57,13 @@ struct ParseOptions {
 // value, a byte-order mark included, or nesting beyond kMaxJsonDepth). Escapes are read as the
 // UTF-16 units they name, so a lone surrogate escape is kept as it is; numbers keep their text.
 JsonValue parseJson(std::string_view text, const ParseOptions &options = ParseOptions());
+
+// A text this large or larger is parsed on two threads (where the machine has two cores and
+// ParseOptions::oneThread is not set): one reads a large object's members from secondThreadFrom()
+// on while the calling thread reads the text before them. Below it, a thread costs more than it
+// saves. That second thread is the parse's own (a std::thread, in JsonParser.cpp), started and
+// joined within parseJson(): this layer knows nothing of the store's BackgroundJob.
+constexpr std::size_t kSplitParseFrom = 1 << 20;
 
 // Where, in a large text of `size` bytes, a second thread starts looking for a member of an object
 // to read from. It reads on to that object's end; this one reads up to there, interning the

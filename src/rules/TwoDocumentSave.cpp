@@ -1,10 +1,9 @@
 #include "rules/TwoDocumentSave.h"
 
 #include "rules/FileTags.h"
+#include "store/BackgroundJob.h"
 #include "store/JsonData.h"
 #include "store/StoreError.h"
-
-#include <future>
 
 namespace tagstore {
 
@@ -20,15 +19,14 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
         CachedDocument::Edit pathEdit(paths);
         setFileTags(tagEdit.doc(), name, chosen);
         recordPath(pathEdit.doc(), name, folder);
-        // The path document is written beside its file and flushed on a second thread while the
+        // The path document is written beside its file and flushed by a job of its own while the
         // tag document is. Neither replaces its file before both are on the disk, so a failure
-        // up to there leaves both files as they were. (Made after the edits, the future is gone,
-        // and its thread done, before an unwinding edit forgets its document.) Only the tag
-        // document is ever put back.
-        std::future<void> pathStaged =
-            std::async(std::launch::async, [&pathEdit] { pathEdit.stage(); });
+        // up to there leaves both files as they were. (Made after the edits, the job is gone,
+        // and done, before an unwinding edit forgets its document.) Only the tag document is ever
+        // put back.
+        BackgroundJob<void> pathStaged([&pathEdit] { pathEdit.stage(); });
         tagEdit.stage();
-        pathStaged.get();
+        pathStaged.take();
         tagEdit.commit();
         try {
             pathEdit.commit();

@@ -40,10 +40,10 @@ CachedDocument::Loaded CachedDocument::parseAndFingerprint(const QString &path,
                                                            const QByteArray &bytes,
                                                            jsonq::ParseOptions options) {
     Loaded loaded;
-    // Hashed in the time the parse leaves its second thread idle, or after the parse: beside it
-    // from its start, the hash would take a core from the parse's two threads (or, at start-up,
-    // from the toolkit starting up).
-    options.alongside = [&] {
+    // The file's fingerprint is the parse's side work: hashed in the time the parse leaves its
+    // second thread idle, or after the parse. Beside it from its start, the hash would take a core
+    // from the parse's two threads (or, at start-up, from the toolkit starting up).
+    options.sideWork = [&loaded, &bytes] {
         try {
             loaded.sum = Fingerprint::of(bytesView(bytes), 1);
         } catch (...) {

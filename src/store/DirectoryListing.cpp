@@ -6,18 +6,14 @@
 #include <filesystem>
 #include <system_error>
 #else
-#include <atomic>
+#include "store/BackgroundJob.h"
+#include "store/PartQueue.h"
+
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
-#include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #endif
 
 namespace tagstore {
@@ -41,75 +37,58 @@ const char *nextName(DIR *dir, bool &failed) {
     }
 }
 
-// The rest of a large folder, read on a thread of its own: the system's listing of 100 000
-// entries takes as long as making them strings and splitting them, so the two overlap. The names
-// come over in batches, in the order the system gives them.
-class ListingThread {
+// The rest of a large folder, read by a job of its own: the system's listing of 100 000 entries
+// takes as long as making them strings and splitting them, so the two overlap. The names come over
+// in batches, in the order the system gives them, each name ended by a NUL.
+class ListingJob {
 public:
-    struct Batch {
-        std::string bytes; // the names, each ended by a NUL
-        std::size_t count = 0;
-    };
-
-    explicit ListingThread(DIR *dir) : thread_([this, dir] { run(dir); }) {}
-    ~ListingThread() {
-        stop_ = true;
-        thread_.join();
-    }
-    ListingThread(const ListingThread &) = delete;
-    ListingThread &operator=(const ListingThread &) = delete;
+    explicit ListingJob(DIR *dir)
+        : reader_([this, dir] {
+              bool failed = false;
+              try {
+                  std::string batch;
+                  std::size_t count = 0;
+                  for (;;) {
+                      const char *name = nextName(dir, failed);
+                      if (name) {
+                          batch.append(name, std::strlen(name) + 1);
+                          ++count;
+                      }
+                      if ((!name || count == kListingBatch) && count > 0) {
+                          if (!batches_.put(batch))
+                              break; // the taker stopped
+                          batch.clear();
+                          count = 0;
+                      }
+                      if (!name)
+                          break;
+                  }
+              } catch (...) {
+                  failed = true; // out of memory: the folder is not listed to its end
+              }
+              batches_.end();
+              return failed;
+          }) {}
+    // Stops the reader, which this waits for, if the taker stops early (an exception).
+    ~ListingJob() { batches_.stop(); }
+    ListingJob(const ListingJob &) = delete;
+    ListingJob &operator=(const ListingJob &) = delete;
 
     // The next batch; false once none is left, with `failed` telling whether the listing failed.
-    bool take(Batch &batch, bool &failed) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [this] { return !batches_.empty() || done_; });
-        if (batches_.empty()) {
-            failed = failed_;
-            return false;
-        }
-        batch = std::move(batches_.front());
-        batches_.pop_front();
-        return true;
+    bool take(std::string &batch, bool &failed) {
+        if (batches_.take(batch))
+            return true;
+        failed = reader_.take();
+        return false;
     }
 
 private:
-    static constexpr std::size_t kBatch = 2048;
+    // Names per batch, and batches at most on their way: enough that neither side waits long.
+    static constexpr std::size_t kListingBatch = 2048;
+    static constexpr std::size_t kListingBuffers = 8;
 
-    void run(DIR *dir) {
-        bool failed = false;
-        try {
-            Batch batch;
-            while (!stop_) {
-                const char *name = nextName(dir, failed);
-                if (name) {
-                    batch.bytes.append(name, std::strlen(name) + 1);
-                    ++batch.count;
-                }
-                if ((!name || batch.count == kBatch) && batch.count > 0) {
-                    const std::lock_guard<std::mutex> lock(mutex_);
-                    batches_.push_back(std::move(batch));
-                    batch = Batch();
-                    ready_.notify_one();
-                }
-                if (!name)
-                    break;
-            }
-        } catch (...) {
-            failed = true; // out of memory: the folder is not listed to its end
-        }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        failed_ = failed;
-        done_ = true;
-        ready_.notify_one();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Batch> batches_;
-    bool done_ = false;
-    bool failed_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_; // last: started once the rest is made
+    PartQueue batches_{kListingBuffers};
+    tagstore::BackgroundJob<bool> reader_; // last: started once the rest is made
 };
 
 } // namespace
@@ -150,23 +129,17 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
         }
         return false;
     };
-    // A small folder is read here alone; a thread is worth it only for a large one.
-    constexpr qsizetype kAlone = 4096;
-    std::unique_ptr<ListingThread> rest;
-    if (!readHere(kAlone)) {
-        try {
-            rest = std::make_unique<ListingThread>(dir.get());
-        } catch (const std::system_error &) {
-            readHere(std::numeric_limits<qsizetype>::max()); // no thread to be had
-        }
-    }
-    ListingThread::Batch batch;
+    // A small folder is read here alone; a second thread is worth it only for a large one.
+    constexpr qsizetype kListedAlone = 4096;
+    std::unique_ptr<ListingJob> rest;
+    if (!readHere(kListedAlone))
+        rest = std::make_unique<ListingJob>(dir.get());
+    std::string batch;
     while (rest && rest->take(batch, failed)) {
-        const char *name = batch.bytes.data();
-        for (std::size_t i = 0; i < batch.count; ++i) {
+        for (const char *name = batch.data(); name != batch.data() + batch.size();
+             name += std::strlen(name) + 1) {
             take(QFile::decodeName(name));
             ++count;
-            name += std::strlen(name) + 1;
         }
     }
     if (failed)

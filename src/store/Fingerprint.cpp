@@ -1,9 +1,11 @@
 #include "store/Fingerprint.h"
 
+#include "store/BackgroundJob.h"
+
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <new>
+#include <optional>
 #include <utility>
 
 #if defined(QUORVEL_XXHASH)
@@ -161,7 +163,7 @@ Fingerprint Fingerprint::of(std::string_view bytes, int threads) {
     made.pieces_.resize((bytes.size() + kPiece - 1) / kPiece);
     const std::size_t count = made.pieces_.size();
     const std::size_t step = threads > 1 && count > 1 ? 2 : 1;
-    // Every other piece on a second thread where there is one.
+    // Every other piece on a job of the pool where two threads are asked for.
     auto hashEvery = [&made, bytes, count, step](std::size_t first) {
         PieceHash hash;
         for (std::size_t i = first; i < count; i += step) {
@@ -169,12 +171,12 @@ Fingerprint Fingerprint::of(std::string_view bytes, int threads) {
             made.pieces_[i] = hash.take();
         }
     };
-    std::future<void> odd;
+    std::optional<tagstore::BackgroundJob<void>> odd;
     if (step > 1)
-        odd = std::async(std::launch::async, hashEvery, std::size_t(1));
+        odd.emplace([&hashEvery] { hashEvery(1); });
     hashEvery(0);
-    if (odd.valid())
-        odd.get();
+    if (odd)
+        odd->take();
     return made;
 }
 

@@ -1,5 +1,6 @@
 #include "store/JsonData.h"
 
+#include "store/BackgroundJob.h"
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
 #include "json/JsonError.h"
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <mutex>
 
 #if defined(Q_OS_WIN)
@@ -68,7 +68,8 @@ qint64 readFully(QIODevice &device, char *into, qint64 size) {
     return got;
 }
 
-// Whether the device holds exactly what `known` was taken of. Its pieces are hashed on two threads,
+// Whether the device holds exactly what `known` was taken of. Its pieces are hashed on two threads
+// (the second a job of the pool),
 // each reading its piece a part at a time (the device is read by one at a time), so that a compare
 // holds half a megabyte rather than two pieces.
 bool holdsExactly(QIODevice &device, const QString &path, const Fingerprint &known) {
@@ -116,12 +117,12 @@ bool holdsExactly(QIODevice &device, const QString &path, const Fingerprint &kno
             }
         }
     };
-    std::future<void> second;
+    std::optional<BackgroundJob<void>> second;
     if (count > 1)
-        second = std::async(std::launch::async, compare);
+        second.emplace(compare);
     compare();
-    if (second.valid())
-        second.get();
+    if (second)
+        second->take();
     if (readFailed)
         failedReading(device, path);
     char more;
@@ -214,13 +215,16 @@ HeldFile::HeldFile(const QString &path) : file_(path) {
 HeldFile::~HeldFile() {
 #if defined(Q_OS_LINUX)
     // Closing the last hold on a replaced file frees its blocks and cached pages there and then
-    // (60 ms for 160 MB), which a large file leaves to a thread of its own.
-    constexpr qint64 kWorthAThread = 4 << 20;
+    // (60 ms for 160 MB), which a large file leaves to a thread of its own. The program's one
+    // thread nobody waits for, and no BackgroundJob, which is waited for by design: the close
+    // touches nothing but the handle, whose close the system finishes should the program end
+    // first, and a save must not wait for it.
+    constexpr qint64 kClosedAsideFrom = 4 << 20;
     if (fd_ < 0)
         return;
     const qint64 size = file_.size();
     file_.close(); // leaves the handle open
-    if (size >= kWorthAThread)
+    if (size >= kClosedAsideFrom)
         std::thread([fd = fd_] { ::close(fd); }).detach();
     else
         ::close(fd_);
@@ -253,7 +257,9 @@ bool JsonData::holdsNoValue(const QString &path) {
         return true;
     if (!file.open(QIODevice::ReadOnly))
         failedReading(file, path);
-    char piece[4096];
+    // A blank file is rare and small: a page at a time finds the first other byte at once.
+    constexpr std::size_t kBlankCheckPiece = 4096;
+    char piece[kBlankCheckPiece];
     for (;;) {
         const qint64 got = file.read(piece, sizeof piece);
         if (got < 0)

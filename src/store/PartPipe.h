@@ -1,18 +1,14 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
+#include "store/BackgroundJob.h"
+#include "store/PartQueue.h"
 
-// Parts of a text handed, in order, to `consume` on a thread of its own, so that making a text and
-// writing it out overlap on two cores. Each part is copied into one of a few buffers, which are
-// reused. The first exception `consume` throws ends the thread; push() and finish() throw it then.
+#include <functional>
+#include <string_view>
+
+// Parts of a text handed, in order, to `consume` on a thread of the pool, so that making a text
+// and writing it out overlap on two cores. The first exception `consume` throws ends its job;
+// push() and finish() throw it then.
 class PartPipe {
 public:
     explicit PartPipe(std::function<void(std::string_view)> consume);
@@ -25,16 +21,7 @@ public:
     void finish();
 
 private:
-    void run();
-    void close();
-
     std::function<void(std::string_view)> consume_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> waiting_;
-    std::vector<std::string> spare_;
-    std::size_t buffers_ = 0;
-    bool closed_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_;
+    PartQueue parts_;
+    tagstore::BackgroundJob<void> consumer_; // last: started once the rest is made
 };

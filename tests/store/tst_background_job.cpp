@@ -21,6 +21,15 @@ private slots:
         QVERIFY(job.take());
     }
 
+    void workWithoutAValue() {
+        std::atomic<bool> ran{false};
+        BackgroundJob<void> job([&ran] { ran = true; });
+        job.take();
+        QVERIFY(ran);
+        BackgroundJob<void> failing([] { throw std::runtime_error("broken"); });
+        QVERIFY_EXCEPTION_THROWN(failing.take(), std::runtime_error);
+    }
+
     void handsOverWhatTheWorkThrew() {
         BackgroundJob<int> job([]() -> int { throw std::runtime_error("broken"); });
         QVERIFY_EXCEPTION_THROWN(job.take(), std::runtime_error);

@@ -8,6 +8,7 @@
 #include "json/JsonWriter.h"
 
 #include <QtTest>
+#include <thread>
 
 using namespace tagstore;
 using jsonq::JsonArray;
@@ -86,6 +87,8 @@ private slots:
     void failsAsOneThreadFails();
     void keysOfTheSecondHalfShareTheFirstHalfsStrings();
     void runsTheWorkAlongsideOnceBeforeItReturns();
+    void splitsOnlyALargeText_data();
+    void splitsOnlyALargeText();
 };
 
 void TwoThreadParseTest::readsWhatOneThreadReads_data() {
@@ -197,7 +200,7 @@ void TwoThreadParseTest::runsTheWorkAlongsideOnceBeforeItReturns() {
         try {
             ParseOptions options;
             options.oneThread = c.oneThread;
-            options.alongside = [&runs] {
+            options.sideWork = [&runs] {
                 QThread::msleep(20); // still running when the parse itself is done
                 ++runs;
             };
@@ -209,6 +212,40 @@ void TwoThreadParseTest::runsTheWorkAlongsideOnceBeforeItReturns() {
         if (!c.text.endsWith("tru}"))
             QCOMPARE(runs.load(), 1);
     }
+}
+
+// The side work runs on the parse's second thread exactly where the parse was split: a text of
+// kSplitParseFrom bytes or more, unless one thread is asked for. What the split read is the
+// document a single thread reads.
+void TwoThreadParseTest::splitsOnlyALargeText_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("oneThread");
+    QTest::addColumn<bool>("split");
+    const QByteArray large = objectAround("", "\"m\": 1, ");
+    QTest::newRow("large") << large << false << true;
+    QTest::newRow("large, one thread asked for") << large << true << false;
+    QByteArray justBelow =
+        "{\"a\": \"" + QByteArray(qsizetype(jsonq::kSplitParseFrom) - 10, 'x') + "\"}";
+    Q_ASSERT(justBelow.size() == qsizetype(jsonq::kSplitParseFrom) - 1);
+    QTest::newRow("one byte below the threshold") << justBelow << false << false;
+    QTest::newRow("small") << QByteArray("{\"small\": 1}") << false << false;
+}
+
+void TwoThreadParseTest::splitsOnlyALargeText() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, oneThread);
+    QFETCH(bool, split);
+    // A machine of one core never splits.
+    split = split && std::thread::hardware_concurrency() >= 2;
+    std::thread::id ranOn;
+    ParseOptions options;
+    options.oneThread = oneThread;
+    options.sideWork = [&ranOn] { ranOn = std::this_thread::get_id(); };
+    const JsonValue two = parseJson(bytesView(text), options);
+    QCOMPARE(ranOn != std::this_thread::get_id(), split);
+    ParseOptions single;
+    single.oneThread = true;
+    QVERIFY(two == parseJson(bytesView(text), single));
 }
 
 QTEST_GUILESS_MAIN(TwoThreadParseTest)
