@@ -13,19 +13,6 @@
 #include <sys/mman.h>
 #endif
 
-#if defined(QUORVEL_JEMALLOC)
-// jemalloc reads this when it starts, before main. The same choices as the C library's setup
-// below: large pages (see prepareLargePages), one arena for every thread, and large blocks kept at
-// hand when freed (by default jemalloc gives blocks over 8 MiB, such as a data file's text, back to
-// the system at once). What an operation freed goes back to the system after a second rather than
-// ten: an operation right after another still reuses it, and a session's peak is 3 to 4 MiB lower
-// at 100 000 files (118.7 against 122.4 MiB, median of eight alternating runs), no slower.
-extern "C" {
-const char *malloc_conf =
-    "thp:always,metadata_thp:always,narenas:1,oversize_threshold:0,dirty_decay_ms:1000";
-}
-#endif
-
 namespace tagstore {
 
 namespace {
@@ -58,7 +45,7 @@ void prepareLargePages(std::size_t bytes) {
 
 void keepFreedMemoryForReuse(const QStringList &dataFiles) {
 #if defined(QUORVEL_JEMALLOC)
-    Q_UNUSED(dataFiles); // set up before main, by malloc_conf
+    Q_UNUSED(dataFiles); // set up before main, by the executable's malloc_conf
 #elif defined(__GLIBC__)
     // What reading the stores takes at most, with room for the toolkit: the text of each and its
     // parsed document, about three times its size together.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/IdleGiveBack.h"
+
 #include <exception>
 #include <utility>
 
@@ -16,13 +18,9 @@ public:
         } catch (...) {
             notify(parent, std::current_exception());
         }
-        operationDone();
+        // Every operation ends here: the idle moment after which freed memory goes back.
+        tagstore::giveBackWhenIdle();
     }
-
-    // Every operation ends here (start-up's reads too): once the program has been idle for a
-    // while after the last, the memory operations freed is given back to the system. Operations
-    // in quick succession keep it for each other.
-    static void operationDone() noexcept;
 
 private:
     // Shows "操作失败：<what>" on `parent`; never throws, even when the notice itself fails.
