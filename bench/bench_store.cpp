@@ -59,7 +59,7 @@ void BM_ParsePaths(benchmark::State &state) {
 void BM_ReadTagsFile(benchmark::State &state) {
     const QString file = QDir(folderOf(static_cast<int>(state.range(0)))).filePath("data.json");
     for (auto _ : state)
-        benchmark::DoNotOptimize(JsonData::readFile(file));
+        benchmark::DoNotOptimize(JsonData::parseFile(file, JsonData::readBytes(file)));
     setCounters(state, storeOf(static_cast<int>(state.range(0))).data.size());
 }
 
@@ -101,7 +101,7 @@ void BM_SaveTagList(benchmark::State &state) {
         state.PauseTiming();
         resetFolderOf(files);
         state.ResumeTiming();
-        JsonValue doc = JsonData::readFile(file);
+        JsonValue doc = JsonData::parseFile(file, JsonData::readBytes(file));
         saveTagList(doc, rows);
         JsonData::writeFile(file, storeText(doc));
     }

@@ -2,6 +2,7 @@
 
 #include "rules/FileTags.h"
 #include "store/BackgroundJob.h"
+#include "store/FileSnapshot.h"
 #include "store/JsonData.h"
 #include "store/StoreError.h"
 

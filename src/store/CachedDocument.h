@@ -1,7 +1,10 @@
 #pragma once
 
 #include "store/BackgroundJob.h"
-#include "store/JsonData.h"
+#include "store/FileSnapshot.h"
+#include "store/Fingerprint.h"
+#include "store/StagedFile.h"
+#include "json/JsonParser.h"
 #include "json/JsonValue.h"
 
 #include "store/StoreError.h"

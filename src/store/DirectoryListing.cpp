@@ -148,11 +148,4 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
     return count;
 }
 
-std::optional<QStringList> listDirectory(const QString &folder) {
-    QStringList names;
-    if (!forEachEntry(folder, [&names](QString name) { names.append(std::move(name)); }))
-        return std::nullopt;
-    return names;
-}
-
 } // namespace tagstore

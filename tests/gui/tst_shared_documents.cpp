@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "GuiInput.h"
 #include "ModalWatcher.h"
+#include "StoreSteps.h"
 #include "TempProgramFolder.h"
 #include "store/CachedDocument.h"
 #include "store/JsonData.h"
@@ -41,7 +42,7 @@ QByteArray text(const JsonValue &v) {
 // what the file holds.
 bool memoryMatchesTheFile(const QString &path) {
     const QByteArray inMemory = text(CachedDocument::of(path)->read());
-    const QByteArray fresh = text(JsonData::readFile(path));
+    const QByteArray fresh = text(readDocument(path));
     if (inMemory == fresh)
         return true;
     qWarning("in memory: %s\nin the file: %s", inMemory.left(200).constData(),

@@ -1,6 +1,6 @@
 // The stored text form and the reading rules of the data files.
-#include "EnsureDataFile.h"
 #include "FileSizeLimit.h"
+#include "StoreSteps.h"
 #include "TempProgramFolder.h"
 #include "rules/TagList.h"
 #include "store/CachedDocument.h"
@@ -590,7 +590,7 @@ void StoreTextTest::fileErrorsCarryAReason() {
     folder.writePaths("{\"\xfe\": 1}");
     QCOMPARE(kindOf([] { JsonData::read_path(); }), K::NotUtf8);
     QDir(folder.path()).mkdir(QStringLiteral("dir.json"));
-    QCOMPARE(kindOf([&] { JsonData::readFile(folder.filePath(QStringLiteral("dir.json"))); }),
+    QCOMPARE(kindOf([&] { readDocument(folder.filePath(QStringLiteral("dir.json"))); }),
              K::Unreadable);
     QCOMPARE(kindOf([&] {
                  JsonData::writeFile(folder.filePath(QStringLiteral("no/such/folder.json")), "{}");

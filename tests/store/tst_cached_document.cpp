@@ -1,6 +1,6 @@
 // A data file read through the parse cache: whatever the file holds now is what a read returns.
-#include "EnsureDataFile.h"
 #include "FileSizeLimit.h"
+#include "StoreSteps.h"
 #include "TempProgramFolder.h"
 #include "store/CachedDocument.h"
 #include "store/JsonData.h"
@@ -204,7 +204,7 @@ void CachedDocumentTest::everySaveLeavesWhatAFreshParseReads() {
     const QString path = folder.filePath("data.json");
     std::shared_ptr<CachedDocument> doc = CachedDocument::of(path);
     const auto matchesTheFile = [&] {
-        const JsonValue fresh = JsonData::readFile(path);
+        const JsonValue fresh = readDocument(path);
         return text(doc->read()) == text(fresh) && text(fresh) == folder.data();
     };
     doc->change([](JsonValue &) {});
@@ -244,7 +244,7 @@ void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue() {
         ensureDataFile(*doc, JsonData::emptyTagDocument());
     QCOMPARE(folder.data(), after);
     if (!fails)
-        QCOMPARE(text(doc->read()), text(JsonData::readFile(folder.filePath("data.json"))));
+        QCOMPARE(text(doc->read()), text(readDocument(folder.filePath("data.json"))));
 }
 
 QTEST_APPLESS_MAIN(CachedDocumentTest)

@@ -1,6 +1,7 @@
 // Listing the folder the folder window shows: every entry, hidden ones and subfolders included,
 // "." and ".." left out, names the file system holds in no valid encoding kept apart from stored
 // names, and "cannot be listed" for a folder that is missing, no folder, or closed to us.
+#include "StoreSteps.h"
 #include "store/DirectoryListing.h"
 
 #include <QDir>
