@@ -12,6 +12,9 @@
 #include <benchmark/benchmark.h>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::parseJson;
+using jsonq::storeText;
 
 namespace {
 

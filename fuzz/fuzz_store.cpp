@@ -19,6 +19,10 @@
 #include <string_view>
 
 using namespace tagstore;
+using jsonq::isValidUtf8;
+using jsonq::JsonValue;
+using jsonq::parseJson;
+using jsonq::storeText;
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::storeText;
 
 namespace {
 

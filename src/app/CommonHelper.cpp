@@ -15,8 +15,7 @@ QString CommonHelper::readQss(const QString &style) {
         throw StoreError(StoreError::Kind::Unreadable,
                          QStringLiteral("无法读取文件 %1").arg(QDir::toNativeSeparators(style)));
     const QByteArray bytes = file.readAll();
-    if (!tagstore::isValidUtf8(
-            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+    if (!jsonq::isValidUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
         throw StoreError(
             StoreError::Kind::NotUtf8,
             QStringLiteral("文件 %1 不是有效的 UTF-8 文本").arg(QDir::toNativeSeparators(style)));

@@ -851,7 +851,7 @@ JsonValue parseJson(std::string_view text, const ParseOptions &options) {
     if (isBlank(text))
         throw JsonError(JsonError::Kind::Blank);
     // Checked once, the whole text, before either thread reads a string of it.
-    if (!tagstore::isValidUtf8(text))
+    if (!isValidUtf8(text))
         throw JsonError(JsonError::Kind::NotUtf8);
     const std::shared_ptr<const ParsedStrings> sharing =
         options.shareStrings ? options.shareStrings->take() : nullptr;

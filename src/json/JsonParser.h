@@ -76,12 +76,3 @@ constexpr std::size_t secondThreadFrom(std::size_t size) {
 bool isBlank(std::string_view text);
 
 } // namespace jsonq
-
-namespace tagstore {
-using jsonq::isBlank;
-using jsonq::kMaxJsonDepth;
-using jsonq::parseJson;
-using jsonq::ParseOptions;
-using jsonq::secondThreadFrom;
-using jsonq::StringHandOver;
-} // namespace tagstore

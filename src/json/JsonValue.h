@@ -329,7 +329,3 @@ inline std::size_t roomFor(std::size_t size) {
 }
 
 } // namespace jsonq
-
-namespace tagstore {
-using jsonq::JsonValue;
-} // namespace tagstore

@@ -18,8 +18,3 @@ std::string storeText(const JsonValue &value);
 void storeTextInParts(const JsonValue &value, const std::function<void(std::string_view)> &parts);
 
 } // namespace jsonq
-
-namespace tagstore {
-using jsonq::storeText;
-using jsonq::storeTextInParts;
-} // namespace tagstore

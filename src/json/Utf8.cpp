@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tagstore {
+namespace jsonq {
 
 bool isValidUtf8(std::string_view bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -53,4 +53,4 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-} // namespace tagstore
+} // namespace jsonq

@@ -1,5 +1,7 @@
 #include "rules/FileTags.h"
 
+using jsonq::JsonValue;
+
 namespace tagstore {
 
 void setFileTags(JsonValue &doc, const QString &name, const QStringList &tags) {

@@ -12,10 +12,10 @@ namespace tagstore {
 // Sets the tag list of `name` in `file`, replacing the whole previous list: a new name goes to the
 // end, a name already there keeps its place. The tags are not checked against `mark_all`. BadShape
 // (document unchanged) when the document is no object or `file` is missing or no object.
-void setFileTags(JsonValue &doc, const QString &name, const QStringList &tags);
+void setFileTags(jsonq::JsonValue &doc, const QString &name, const QStringList &tags);
 
 // Records folder + "/" + name as the path of `name`, joined as they are (a folder ending in "/"
 // gives two in a row). BadShape (document unchanged) when the path document is no object.
-void recordPath(JsonValue &pathDoc, const QString &name, const QString &folder);
+void recordPath(jsonq::JsonValue &pathDoc, const QString &name, const QString &folder);
 
 } // namespace tagstore

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+using jsonq::JsonValue;
+
 namespace tagstore {
 
 FolderSplitter::FolderSplitter(const JsonValue &doc)

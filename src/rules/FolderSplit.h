@@ -14,13 +14,13 @@ struct FolderSplit {
 
 // Names are compared exactly, case included. Only the keys of `file` count; their lists are not
 // looked at. BadShape when the document is no object or `file` is missing or no object.
-FolderSplit splitListing(const JsonValue &doc, const QStringList &listing);
+FolderSplit splitListing(const jsonq::JsonValue &doc, const QStringList &listing);
 
 // The same split, made one name at a time as a folder is read, so that a tagged name is never
 // held twice: the split keeps the document's own key for it. The document must outlast it.
 class FolderSplitter {
 public:
-    explicit FolderSplitter(const JsonValue &doc); // BadShape, as splitListing
+    explicit FolderSplitter(const jsonq::JsonValue &doc); // BadShape, as splitListing
     void add(QString name);
     FolderSplit finish();
 

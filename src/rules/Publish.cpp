@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+using jsonq::JsonValue;
+
 namespace tagstore {
 
 using jsonq::JsonArray;

@@ -11,6 +11,6 @@ namespace tagstore {
 // so each Save appends again, and no entry is created. Checks the whole shape first (`file` an
 // object of lists, `file_all` a list, `mark` an object whose entries for used tags are lists), so a
 // BadShape leaves the document as it was.
-void publishFiles(JsonValue &doc);
+void publishFiles(jsonq::JsonValue &doc);
 
 } // namespace tagstore

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using jsonq::JsonValue;
+
 namespace tagstore {
 
 using jsonq::JsonArray;

@@ -11,17 +11,17 @@ namespace tagstore {
 // document lacks the member it needs or holds it in another type.
 
 // The published file names (`file_all`), in stored order, duplicates included.
-QStringList publishedNames(const JsonValue &doc);
+QStringList publishedNames(const jsonq::JsonValue &doc);
 
 // The tags of one file (its list in `file`), in stored order; nothing when the name is no key of
 // `file`. Elements that are not strings (only a hand-edited file holds them) are no tags and are
 // left out.
-std::optional<QStringList> fileTags(const JsonValue &doc, const QString &name);
+std::optional<QStringList> fileTags(const jsonq::JsonValue &doc, const QString &name);
 
 // The keys of `file`, in document order, whose lists hold every wanted tag: exact comparison,
 // order and repetitions do not matter, an empty selection matches every key. Checks every list,
 // so a damaged entry fails the search wherever it stands.
-QStringList filesWithTags(const JsonValue &doc, const QStringList &wanted);
+QStringList filesWithTags(const jsonq::JsonValue &doc, const QStringList &wanted);
 
 // The selected tags after a click on `text`: appended at the end unless an entry already has
 // exactly that text, so a tag is never selected twice.
@@ -33,6 +33,6 @@ QStringList withTagUnselected(QStringList selected, const QString &text);
 
 // The full path stored for a name in the path document; nothing when the name has no entry or its
 // value is not a string.
-std::optional<QString> storedPath(const JsonValue &pathDoc, const QString &name);
+std::optional<QString> storedPath(const jsonq::JsonValue &pathDoc, const QString &name);
 
 } // namespace tagstore

@@ -12,6 +12,7 @@
 #include <utility>
 
 using namespace tagstore;
+using jsonq::JsonValue;
 
 namespace {
 QHash<QString, std::shared_ptr<CachedDocument>> &sharedDocuments() {

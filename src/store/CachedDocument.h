@@ -37,7 +37,7 @@ public:
     static void releaseAll();
 
     // The document the file holds now. Throws StoreError; the reference lasts until the next call.
-    const tagstore::JsonValue &read();
+    const jsonq::JsonValue &read();
 
     // A change to the document the file holds now, stored with write(). Until write() succeeds the
     // cached document is in doubt, so an edit dropped without it (an exception) forgets it.
@@ -49,7 +49,7 @@ public:
         Edit(const Edit &) = delete;
         Edit &operator=(const Edit &) = delete;
 
-        tagstore::JsonValue &doc() { return *owner_.doc_; }
+        jsonq::JsonValue &doc() { return *owner_.doc_; }
         // Writes the document in the stored form. Throws StoreError.
         void write();
         // write() in two steps, for saving two documents together: stage() writes the stored
@@ -79,21 +79,21 @@ public:
 private:
     friend class StartupRead;
     struct Loaded {
-        std::optional<tagstore::JsonValue> doc;
+        std::optional<jsonq::JsonValue> doc;
         Fingerprint sum;
         std::optional<StoreError> failure;
     };
     // Parses `bytes` and takes their fingerprint, on the parse's second thread where it has one.
     static Loaded parseAndFingerprint(const QString &path, const QByteArray &bytes,
                                       jsonq::ParseOptions options = {});
-    const tagstore::JsonValue &readFrom(QIODevice &device);
+    const jsonq::JsonValue &readFrom(QIODevice &device);
     // Takes the document of the read StartupRead began, waiting for it if it is still running.
     void adoptBackgroundRead();
 
     QString path_;
     // What the file held when the document was parsed from it or written to it.
     Fingerprint sum_;
-    std::optional<tagstore::JsonValue> doc_;
+    std::optional<jsonq::JsonValue> doc_;
     // StartupRead's read of the file, until the document is taken from it; then why it failed,
     // until start-up has told it.
     std::unique_ptr<tagstore::BackgroundJob<Loaded>> loading_;

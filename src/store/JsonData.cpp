@@ -15,6 +15,9 @@
 #include <optional>
 
 using namespace tagstore;
+using jsonq::isBlank;
+using jsonq::JsonValue;
+using jsonq::ParseOptions;
 
 namespace {
 

@@ -21,17 +21,17 @@ inline std::string_view bytesView(const QByteArray &bytes) {
 // window decides what the user sees.
 class JsonData {
 public:
-    static tagstore::JsonValue read_data();
+    static jsonq::JsonValue read_data();
     static void write_data(std::string_view text);
-    static tagstore::JsonValue read_path();
+    static jsonq::JsonValue read_path();
     static void write_path(std::string_view text);
 
     // The two halves of a read: the file's bytes, and the document they hold (errors name the
     // file).
     static QByteArray readBytes(const QString &path);
     // parseJson() of the bytes, its errors naming the file.
-    static tagstore::JsonValue parseFile(const QString &path, const QByteArray &bytes,
-                                         const jsonq::ParseOptions &options = {});
+    static jsonq::JsonValue parseFile(const QString &path, const QByteArray &bytes,
+                                      const jsonq::ParseOptions &options = {});
     // The content of `device` (a file opened by openForReading(), or a snapshot), read from its
     // start, when it is not what `known` was taken of; nothing when it is. The content is compared
     // piece by piece, so an unchanged file is never held in memory. `path` names it in errors,

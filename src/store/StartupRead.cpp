@@ -11,6 +11,8 @@
 #include <utility>
 
 using namespace tagstore;
+using jsonq::ParseOptions;
+using jsonq::StringHandOver;
 
 namespace {
 // The strings of the tag document's start-up parse, for the path document's parse after it; set

@@ -82,7 +82,7 @@ void add_window::save_to_json() {
     SlotGuard::run(this, [this] {
         try {
             const QStringList table = rows();
-            tags_->change([&](tagstore::JsonValue &doc) { tagstore::saveTagList(doc, table); });
+            tags_->change([&](jsonq::JsonValue &doc) { tagstore::saveTagList(doc, table); });
         } catch (const StoreError &e) {
             // Nothing was stored: the dialog stays open with the user's table so they can retry.
             Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));

@@ -28,7 +28,7 @@ edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
 }
 
 void edit_file_window::show_mark() {
-    const tagstore::JsonValue *doc = nullptr;
+    const jsonq::JsonValue *doc = nullptr;
     try {
         doc = &tags_->read();
     } catch (const StoreError &) {

@@ -69,7 +69,7 @@ void search_window::enterMode(Mode mode) {
     if (tags)
         label_2->setText(QStringLiteral("已选择的标签"));
 
-    const tagstore::JsonValue &doc = tags_->read();
+    const jsonq::JsonValue &doc = tags_->read();
     listWidget->addItems(tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc));
 }
 

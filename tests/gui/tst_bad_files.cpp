@@ -38,6 +38,9 @@
 #include <optional>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::parseJson;
+using jsonq::storeText;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace tagstore;
+using jsonq::JsonValue;
 
 namespace {
 

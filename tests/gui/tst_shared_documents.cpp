@@ -20,6 +20,8 @@
 #include <memory>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::storeText;
 
 namespace {
 

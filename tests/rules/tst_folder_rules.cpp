@@ -13,6 +13,9 @@
 #include <functional>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::parseJson;
+using jsonq::storeText;
 
 namespace {
 

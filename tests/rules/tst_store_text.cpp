@@ -16,6 +16,12 @@
 #include <optional>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::kMaxJsonDepth;
+using jsonq::parseJson;
+using jsonq::ParseOptions;
+using jsonq::storeText;
+using jsonq::storeTextInParts;
 
 Q_DECLARE_METATYPE(StoreError::Kind)
 Q_DECLARE_METATYPE(jsonq::JsonError::Kind)

@@ -7,6 +7,9 @@
 #include <QtTest>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::parseJson;
+using jsonq::storeText;
 
 namespace {
 JsonValue parse(const QByteArray &text) {

@@ -8,6 +8,8 @@
 #include <optional>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::parseJson;
 
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 

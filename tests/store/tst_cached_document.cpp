@@ -10,6 +10,8 @@
 #include <QtTest>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::storeText;
 
 namespace {
 QByteArray text(const JsonValue &v) {

@@ -19,7 +19,7 @@
 #include <sys/mount.h>
 #endif
 
-using namespace tagstore;
+using jsonq::parseJson;
 
 namespace {
 

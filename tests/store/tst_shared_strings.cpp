@@ -10,7 +10,10 @@
 #include <QtTest>
 #include <thread>
 
-using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::ParseOptions;
+using jsonq::storeText;
+using jsonq::StringHandOver;
 
 namespace {
 

@@ -10,10 +10,15 @@
 #include <QtTest>
 #include <thread>
 
-using namespace tagstore;
 using jsonq::JsonArray;
 using jsonq::JsonMember;
 using jsonq::JsonObject;
+using jsonq::JsonValue;
+using jsonq::kMaxJsonDepth;
+using jsonq::parseJson;
+using jsonq::ParseOptions;
+using jsonq::secondThreadFrom;
+using jsonq::storeText;
 
 namespace {
 

@@ -27,8 +27,6 @@
 #include <unistd.h>
 #endif
 
-using namespace tagstore;
-
 namespace {
 
 std::string contents(const char *path) {
