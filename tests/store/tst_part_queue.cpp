@@ -1,13 +1,14 @@
 // The one queue between two threads, and the pipe that writes a text out while it is made: parts
 // arrive whole and in order through a few reused buffers, a failure on either side ends the other
 // instead of leaving it waiting.
+#include "store/BackgroundJob.h"
 #include "store/PartPipe.h"
 #include "store/PartQueue.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 class PartQueueTest : public QObject {
     Q_OBJECT
@@ -71,19 +72,18 @@ private slots:
     // A maker waiting for a buffer is let go when the taker stops, and hands over nothing more.
     void stoppedTakerReleasesTheMaker() {
         PartQueue queue(2);
-        bool lastPut = true;
-        int put = 0;
-        std::thread maker([&] {
-            while ((lastPut = queue.put("x")))
+        tagstore::BackgroundJob<int> maker([&queue] {
+            int put = 0;
+            while (queue.put("x"))
                 ++put;
+            return put;
         });
+        const auto stopAnyway = qScopeGuard([&queue] { queue.stop(); }); // a failed check too
         std::string part;
         QVERIFY(queue.take(part));
         QCOMPARE(part, std::string("x"));
         queue.stop();
-        maker.join();
-        QVERIFY(!lastPut);
-        QVERIFY(put <= 3); // two buffers, and the one given back by the take above
+        QVERIFY(maker.take() <= 3); // two buffers, and the one given back by the take above
         QVERIFY(!queue.take(part));
     }
 
