@@ -22,6 +22,9 @@ QByteArray saved(const QByteArray &doc, const QStringList &rows) {
     const QByteArray text = QByteArray::fromStdString(storeText(value));
     return parse(text) == value ? text : QByteArray("<differs from its own text>");
 }
+QByteArray written(const JsonValue &value) {
+    return QByteArray::fromStdString(storeText(value));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(TagAddition::Result)
@@ -36,6 +39,7 @@ private slots:
     void badShapeLeavesTheDocument();
     void addsATypedTag_data();
     void addsATypedTag();
+    void savingTagsKeepsTheDocumentWhole();
 };
 
 void TagListTest::storedTagsInOrder() {
@@ -149,7 +153,6 @@ void TagListTest::badShapeLeavesTheDocument() {
     QCOMPARE(storeText(value), before);
 }
 
-QTEST_APPLESS_MAIN(TagListTest)
 void TagListTest::addsATypedTag_data() {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("text");
@@ -189,4 +192,21 @@ void TagListTest::addsATypedTag() {
     QCOMPARE(added.rows, after);
 }
 
+// Found by fuzzing: storing the new `mark_all` through operator[] could rehash the document's
+// members, after which the removal of a deleted tag worked through dangling references to `mark`
+// and `file`.
+void TagListTest::savingTagsKeepsTheDocumentWhole() {
+    const QByteArray text = R"({"mark_all": ["a", "b"], "mark": {"a": ["x"], "b": ["y"]}, )"
+                            R"("file": {"x": ["a", "b", "a"], "y": ["a"]}, "file_all": ["x"]})";
+    const QByteArray expected = R"({"mark_all": ["b"], "mark": {"b": ["y"]}, )"
+                                R"("file": {"x": ["b", "a"], "y": []}, "file_all": ["x"]})";
+    JsonValue read = parse(text);
+    JsonValue copy(read);
+    saveTagList(read, {QStringLiteral("b")});
+    QCOMPARE(written(read), expected);
+    saveTagList(copy, {QStringLiteral("b")});
+    QCOMPARE(written(copy), expected);
+}
+
+QTEST_APPLESS_MAIN(TagListTest)
 #include "tst_tag_list.moc"

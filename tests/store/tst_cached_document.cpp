@@ -217,6 +217,8 @@ void CachedDocumentTest::everySaveLeavesWhatAFreshParseReads() {
     QVERIFY(matchesTheFile());
 }
 
+// Only a file that is missing or holds nothing but white space is given the empty document; any
+// other content, a broken one included, is left byte for byte.
 void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue_data() {
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<bool>("missing");
@@ -226,9 +228,19 @@ void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue_data() {
     QTest::newRow("missing") << QByteArray() << true << empty << false;
     QTest::newRow("zero bytes") << QByteArray() << false << empty << false;
     QTest::newRow("only blanks") << QByteArray(" \n\t ") << false << empty << false;
+    QTest::newRow("blank lines") << QByteArray("\n \t\r\n") << false << empty << false;
     QTest::newRow("another layout")
         << QByteArray("[1,\n2]\n") << false << QByteArray("[1,\n2]\n") << false;
+    QTest::newRow("other layout kept") << QByteArray("{\n \"file\": {}\n}\n") << false
+                                       << QByteArray("{\n \"file\": {}\n}\n") << false;
+    QTest::newRow("another value kept") << QByteArray("[1]") << false << QByteArray("[1]") << false;
     QTest::newRow("broken") << QByteArray("{\"a\": ") << false << QByteArray("{\"a\": ") << true;
+    QTest::newRow("broken JSON kept")
+        << QByteArray("{\"mark_all\": [") << false << QByteArray("{\"mark_all\": [") << true;
+    QTest::newRow("not UTF-8 kept")
+        << QByteArray("[\"\xff\"]") << false << QByteArray("[\"\xff\"]") << true;
+    QTest::newRow("byte-order mark kept")
+        << QByteArray("\xef\xbb\xbf{}") << false << QByteArray("\xef\xbb\xbf{}") << true;
 }
 
 void CachedDocumentTest::ensureCreatesOnlyWhatHoldsNoValue() {

@@ -1,21 +1,22 @@
 // A parse can hand the strings it met to a later parse, whose keys then share them: the path
 // document's keys are the tag document's names, held once for both. Sharing never changes what is
 // read.
-#include "store/JsonData.h"
-#include "store/StoreError.h"
 #include "json/JsonError.h"
 #include "json/JsonParser.h"
+#include "json/JsonValue.h"
 #include "json/JsonWriter.h"
 
 #include <QtTest>
 #include <thread>
 
-using jsonq::JsonValue;
-using jsonq::ParseOptions;
-using jsonq::storeText;
-using jsonq::StringHandOver;
+using namespace jsonq;
 
 namespace {
+
+// The bytes of a byte array, without copying them.
+std::string_view bytesView(const QByteArray &bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 // In the stored form, as the program writes both files.
 const QByteArray kTags =

@@ -1,26 +1,22 @@
 // A large text is read on two threads: the second reads the members of an object from a guessed
 // member start (near secondThreadFrom()). Whatever stands there, the document (or the error) is
 // the one a single thread reads.
-#include "store/JsonData.h"
-#include "store/StoreError.h"
 #include "json/JsonError.h"
 #include "json/JsonParser.h"
+#include "json/JsonValue.h"
 #include "json/JsonWriter.h"
 
 #include <QtTest>
 #include <thread>
 
-using jsonq::JsonArray;
-using jsonq::JsonMember;
-using jsonq::JsonObject;
-using jsonq::JsonValue;
-using jsonq::kMaxJsonDepth;
-using jsonq::parseJson;
-using jsonq::ParseOptions;
-using jsonq::secondThreadFrom;
-using jsonq::storeText;
+using namespace jsonq;
 
 namespace {
+
+// The bytes of a byte array, without copying them.
+std::string_view bytesView(const QByteArray &bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 // Members `"kN": "xx…", ` from `first` on, exactly `bytes` long (the last value padded).
 QByteArray fillerMembers(int first, qsizetype bytes) {
@@ -72,11 +68,17 @@ JsonValue parse(const QByteArray &text, bool oneThread) {
     return parseJson(bytesView(text), options);
 }
 
+// What the parse refused, and for a text that is not JSON what it met and where, as the user is
+// told of it; empty when it read the text.
 QString failureOf(const QByteArray &text, bool oneThread) {
     try {
         parse(text, oneThread);
-    } catch (const jsonq::JsonError &e) {
-        return StoreError::fromJson(e).reason();
+    } catch (const JsonError &e) {
+        if (e.kind() != JsonError::Kind::NotJson)
+            return QStringLiteral("kind %1").arg(int(e.kind()));
+        return QStringLiteral("not JSON: fault %1 at byte %2")
+            .arg(int(e.fault()))
+            .arg(static_cast<qulonglong>(e.offset()));
     }
     return QString();
 }
