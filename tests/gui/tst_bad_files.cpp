@@ -15,6 +15,7 @@
 #include "rules/Publish.h"
 #include "rules/TagList.h"
 #include "rules/TagSearch.h"
+#include "store/Fingerprint.h"
 #include "store/JsonData.h"
 #include "store/StoreError.h"
 #include "windows/PathOpener.h"
@@ -784,35 +785,48 @@ const QList<Row> &rows() {
     return list;
 }
 
-// The bytes of a file, or nothing when there is no file.
-std::optional<QByteArray> contents(const QString &path) {
+// What a file holds, exact enough to tell any change, read a megabyte at a time so that the 200 MB
+// store is never held in memory; nothing when there is no file.
+std::optional<Fingerprint> contents(const QString &path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    FingerprintBuilder fingerprint;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = file.read(buffer.data(), buffer.size())) > 0;)
+        fingerprint.add(std::string_view(buffer.constData(), static_cast<std::size_t>(n)));
+    return fingerprint.finish();
 }
 
-} // namespace
-
-class BadFilesTest : public QObject {
-    Q_OBJECT
-private slots:
-    void damagedStore_data();
-    void damagedStore();
-};
-
-void BadFilesTest::damagedStore_data() {
+// One row of the table for each damaged store (the 200 MB one, or all the others) and operation.
+void addRows(bool huge) {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("operation");
     for (int r = 0; r < rows().size(); ++r)
         for (int o = 0; o < operations().size(); ++o)
-            if (!rows()[r].huge || operations()[o].hugeToo)
+            if (rows()[r].huge == huge && (!huge || operations()[o].hugeToo))
                 QTest::newRow(
                     qPrintable(rows()[r].name + QStringLiteral(" / ") + operations()[o].name))
                     << r << o;
 }
 
-void BadFilesTest::damagedStore() {
+} // namespace
+
+// The 200 MB rows take most of the time: CTest runs them as a test of their own (`hugeStore`),
+// beside the others (`damagedStore`).
+class BadFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void damagedStore_data() { addRows(false); }
+    void damagedStore() { runRow(); }
+    void hugeStore_data() { addRows(true); }
+    void hugeStore() { runRow(); }
+
+private:
+    void runRow();
+};
+
+void BadFilesTest::runRow() {
     QFETCH(int, row);
     QFETCH(int, operation);
     const Row &damage = rows()[row];
@@ -824,8 +838,8 @@ void BadFilesTest::damagedStore() {
     damage.make(folder);
     const QString dataPath = folder.filePath(QStringLiteral("data.json"));
     const QString pathPath = folder.filePath(QStringLiteral("path.json"));
-    const std::optional<QByteArray> dataBefore = contents(dataPath);
-    const std::optional<QByteArray> pathsBefore = contents(pathPath);
+    const std::optional<Fingerprint> dataBefore = contents(dataPath);
+    const std::optional<Fingerprint> pathsBefore = contents(pathPath);
 
     const bool refuses =
         (op.reads & damage.unreadable) || damage.refusedBy.contains(op.name) ||
