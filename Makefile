@@ -14,7 +14,7 @@ PORTABLE_LAYOUT = -DQUORVEL_INSTALL_PROGRAM_DIR=. -DQUORVEL_INSTALL_DATA_DIR=sha
 USER_LAYOUT = -DQUORVEL_INSTALL_PROGRAM_DIR=opt/quorvel -DQUORVEL_INSTALL_DATA_DIR=share
 LAYOUT_FLAGS = $(PORTABLE_LAYOUT)
 
-.PHONY: deps configure build run test bench install clean format format-check windows-check windows-test windows-dist
+.PHONY: deps configure build program run test bench install clean format format-check windows-check windows-test windows-dist
 
 deps:
 	@bash scripts/install-deps.sh $(DEPS_FLAGS)
@@ -23,14 +23,22 @@ configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(if $(GENERATOR),-G "$(GENERATOR)") -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 		$(LAYOUT_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
+# Everything: the program, the tests and the benchmarks.
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --config $(BUILD_TYPE)
 
+# The program and its folder alone (bin/ with the White sheet and the icon), without the tests.
+program: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --config $(BUILD_TYPE) --target quorvel
+
 run: DEPS_FLAGS = --run
-run: build
+run: program
 	cd $(BUILD_DIR)/bin && ./quorvel
 
+# Each test also leaves its report in $(BUILD_DIR)/test-logs/, cleared first so that it holds this
+# run's alone (scripts/check-skips.sh reads the skips there).
 test: build
+	@rm -f $(BUILD_DIR)/test-logs/*.txt
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -C $(BUILD_TYPE)
 
 bench: build

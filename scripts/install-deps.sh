@@ -17,10 +17,13 @@ packages=(
     libxxhash-dev
     # The install test validates the desktop entry.
     desktop-file-utils
+    # Chinese glyphs: the window tests measure the widths of the windows' texts in them, and the
+    # program shows them.
+    fonts-noto-cjk
 )
 if [ "${1:-}" = "--run" ]; then
-    # What the interactive program needs beyond the build: Chinese glyphs and the desktop opener.
-    packages+=(fonts-noto-cjk xdg-utils)
+    # What the interactive program needs beyond the build and the tests: the desktop opener.
+    packages+=(xdg-utils)
 elif [ "${1:-}" = "--ci" ]; then
     # The multi-configuration build, the format check and the Windows syntax check.
     packages+=(ninja-build clang-format g++-mingw-w64-x86-64-posix)

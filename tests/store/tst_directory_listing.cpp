@@ -48,6 +48,21 @@ bool create(const QString &dir, const QList<QByteArray> &entries) {
     return true;
 }
 
+#ifdef Q_OS_UNIX
+// listDirectory() with the rights of the user nobody, then the superuser's again.
+std::optional<QStringList> listedAsNobody(const QString &path) {
+    if (::seteuid(65534) != 0)
+        throw std::runtime_error("cannot list as nobody");
+    struct Restore {
+        ~Restore() {
+            if (::seteuid(0) != 0)
+                qFatal("cannot become the superuser again");
+        }
+    } restore;
+    return listDirectory(path);
+}
+#endif
+
 QStringList sorted(QStringList names) {
     std::sort(names.begin(), names.end());
     return names;
@@ -122,8 +137,6 @@ void DirectoryListingTest::lists() {
         break;
     case Target::Unreadable:
 #ifdef Q_OS_UNIX
-        if (::geteuid() == 0)
-            QSKIP("the superuser lists every folder, so none can be closed to this test");
         QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 #else
         QSKIP("folder permissions are set with chmod here");
@@ -131,7 +144,19 @@ void DirectoryListingTest::lists() {
         break;
     }
 
-    const std::optional<QStringList> got = listDirectory(asked);
+    std::optional<QStringList> got;
+#ifdef Q_OS_UNIX
+    // The superuser lists every folder, closed or not: as root (a CI container, say) the folder is
+    // listed as nobody, to whom the temporary folder is opened (whatever groups nobody is in then)
+    // and the closed one stays closed.
+    if (target == Target::Unreadable && ::geteuid() == 0) {
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        got = listedAsNobody(asked);
+    } else
+#endif
+        got = listDirectory(asked);
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(bool(got), listed);
