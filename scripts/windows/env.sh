@@ -59,7 +59,7 @@ quorvel_deploy_runtime() {
     local dir="$1" qt
     qt="$(quorvel_qt_prefix)"
     mkdir -p "$dir/platforms" "$dir/styles" "$dir/imageformats"
-    cp -u "$qt"/bin/Qt5{Core,Gui,Widgets}.dll "$dir/"
+    cp -u "$qt"/bin/Qt5{Core,Gui,Widgets,Network}.dll "$dir/"
     [ "${2:-}" = tests ] && cp -u "$qt/bin/Qt5Test.dll" "$dir/"
     cp -u "$qt/plugins/platforms/qwindows.dll" "$dir/platforms/"
     [ "${2:-}" = tests ] && cp -u "$qt/plugins/platforms/qoffscreen.dll" "$dir/platforms/"

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QIcon>
 #include <exception>
+#include <memory>
 
 void Startup::beforeApplication() {
     tagstore::keepFreedMemoryForReuse({ProgramPaths::json_path(), ProgramPaths::file_path()});
@@ -37,20 +38,27 @@ std::unique_ptr<select_window> Startup::prepare(Application &app) {
 }
 
 void Startup::ensureDataFiles(select_window *window) {
+    // A click that comes before a read's report meets the failure in the operation it asks for,
+    // which tells the user (every operation that reads a data file does): start-up then says
+    // nothing more of it, one event, one notice. `seen` counts the notices shown so far.
+    auto seen = std::make_shared<int>(Notice::count());
     // A large store is parsed while the main window shows, into the shared documents, so the first
     // window opened finds it parsed. What becomes of each read is handled on the main window's own
     // thread, so nothing reaches a window from the reading threads; a main window gone takes it
     // with it.
     StartupRead::ensure(ProgramPaths::json_path(), ProgramPaths::file_path(), window,
-                        [window](std::exception_ptr failure) {
+                        [window, seen](std::exception_ptr failure) {
                             SlotGuard::run(window, [&] {
                                 if (!failure)
                                     return;
+                                const bool told = Notice::count() != *seen;
                                 try {
                                     std::rethrow_exception(failure);
                                 } catch (const StoreError &e) {
-                                    report(window, e);
+                                    if (!told)
+                                        report(window, e);
                                 }
+                                *seen = Notice::count();
                             });
                         });
 }

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "store/ProgramPaths.h"
 #include "windows/select_window.h"
@@ -12,9 +13,15 @@ int main(int argc, char *argv[]) {
 #endif
 
     ProgramPaths::set(ProgramPaths::executableFolder(argc > 0 ? argv[0] : nullptr));
+    // A second start from this program folder brings the running one forward, and ends before it
+    // touches a data file.
+    SingleInstance instance(ProgramPaths::curpath());
+    if (!instance.claim())
+        return 0;
     Startup::beforeApplication();
     Application app(argc, argv);
     const auto window = Startup::prepare(app);
+    instance.listen(window.get());
     window->show();
     return app.exec();
 }

@@ -18,18 +18,30 @@ QStringList storedTags(const JsonValue &doc) {
                              QStringLiteral("mark_all"));
 }
 
-void saveTagList(JsonValue &doc, const QStringList &rows) {
+void saveTagList(JsonValue &doc, const QStringList &rows, const std::optional<QStringList> &known) {
     JsonObject &root = jsonq::rootObject(doc);
     const QStringList oldTags = storedTags(doc);
 
     jsonq::StringSet kept(std::size_t(rows.size()));
     for (const QString &tag : rows)
         kept.insert(tag);
+    jsonq::StringSet removable(std::size_t(known ? known->size() : 0));
+    if (known)
+        for (const QString &tag : *known)
+            removable.insert(tag);
+    QStringList newTags = rows;
     jsonq::StringSet removed(std::size_t(oldTags.size()));
     QStringList removedTags; // old-list order, each once
-    for (const QString &tag : oldTags)
-        if (!kept.contains(tag) && removed.insert(tag))
+    for (const QString &tag : oldTags) {
+        if (kept.contains(tag))
+            continue;
+        if (known && !removable.contains(tag)) {
+            kept.insert(tag); // unseen by the user: kept, each once
+            newTags.append(tag);
+        } else if (removed.insert(tag)) {
             removedTags.append(tag);
+        }
+    }
 
     JsonObject *mark = nullptr;
     JsonObject *files = nullptr;
@@ -44,7 +56,7 @@ void saveTagList(JsonValue &doc, const QStringList &rows) {
                     QStringLiteral("数据的结构不对：文件“%1”的标签不是列表").arg(entry.key));
     }
 
-    jsonq::arrayMember(root, QStringLiteral("mark_all")) = jsonq::toArray(rows);
+    jsonq::arrayMember(root, QStringLiteral("mark_all")) = jsonq::toArray(newTags);
     if (removedTags.isEmpty())
         return;
     for (const QString &tag : removedTags)

@@ -1,5 +1,7 @@
 #include "store/DirectoryListing.h"
 
+#include "json/Utf8.h"
+
 #include <QFile>
 
 #ifdef Q_OS_WIN
@@ -20,6 +22,40 @@ namespace tagstore {
 
 #ifndef Q_OS_WIN
 namespace {
+
+// How many bytes the valid UTF-8 sequence at the start of `bytes` takes; 0 when none starts there.
+std::size_t validSequence(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes.front());
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    return length > 0 && length <= bytes.size() && jsonq::isValidUtf8(bytes.substr(0, length))
+               ? length
+               : 0;
+}
+
+// A name as the file system holds it. Each byte that is no part of valid UTF-8 becomes the lone
+// surrogate U+DC80..U+DCFF, where decoding would make it U+FFFD: names that differ in such bytes
+// stay apart, and none equals a stored name it does not spell.
+QString decodeName(const char *name) {
+    const std::string_view bytes(name);
+    QString decoded = QString::fromUtf8(name, static_cast<int>(bytes.size()));
+    if (!decoded.contains(QChar(QChar::ReplacementCharacter)) || jsonq::isValidUtf8(bytes))
+        return decoded;
+    decoded.clear();
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (const std::size_t length = validSequence(bytes.substr(at))) {
+            decoded += QString::fromUtf8(bytes.data() + at, static_cast<int>(length));
+            at += length;
+        } else {
+            decoded += QChar(static_cast<ushort>(0xDC00u + static_cast<unsigned char>(bytes[at])));
+            ++at;
+        }
+    }
+    return decoded;
+}
 
 // The next entry's name, skipping "." and ".."; null at the end or on a failure, which `failed`
 // then tells.
@@ -124,7 +160,7 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
             const char *name = nextName(dir.get(), failed);
             if (!name)
                 return true;
-            take(QFile::decodeName(name));
+            take(decodeName(name));
             ++count;
         }
         return false;
@@ -138,7 +174,7 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
     while (rest && rest->take(batch, failed)) {
         for (const char *name = batch.data(); name != batch.data() + batch.size();
              name += std::strlen(name) + 1) {
-            take(QFile::decodeName(name));
+            take(decodeName(name));
             ++count;
         }
     }
@@ -146,6 +182,18 @@ std::optional<qsizetype> forEachEntry(const QString &folder,
         return std::nullopt;
 #endif
     return count;
+}
+
+bool isUndecodedName(const QString &name) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(name);
+    return false; // the system's own UTF-16, exactly
+#else
+    for (const QChar c : name)
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            return true; // no valid UTF-8 decodes to a lone surrogate
+    return false;
+#endif
 }
 
 } // namespace tagstore

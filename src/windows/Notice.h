@@ -11,4 +11,7 @@ public:
     static void show(QWidget *parent, const QString &text);
     // A question titled "警告！" with Yes and No; true when the answer is Yes.
     static bool confirm(QWidget *parent, const QString &text);
+    // How many notices have been shown so far; start-up learns from it whether an operation has
+    // told the user of a failure before start-up's own report of it came.
+    static int count();
 };

@@ -6,11 +6,13 @@
 #include "windows/Notice.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
+#include "windows/WindowSetup.h"
 
 #include <algorithm>
 
 add_window::add_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
+    WindowSetup::prepare(this);
     search();
     connect(pushButton, &QPushButton::clicked, this, &add_window::save_table);
     connect(pushButton_2, &QPushButton::clicked, this, &add_window::delete_mark);
@@ -34,6 +36,7 @@ void add_window::search() {
     QStringList tags = tagstore::storedTags(tags_->read());
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
+    known_ = tags;
 }
 
 void add_window::save_table() {
@@ -73,7 +76,7 @@ void add_window::delete_mark() {
         const auto lowest = current.lastIndexOf(label_5);
         if (lowest < 0)
             return;
-        current.removeAt(lowest);
+        known_.append(current.takeAt(lowest));
         showRows(current);
     });
 }
@@ -82,7 +85,8 @@ void add_window::save_to_json() {
     SlotGuard::run(this, [this] {
         try {
             const QStringList table = rows();
-            tags_->change([&](jsonq::JsonValue &doc) { tagstore::saveTagList(doc, table); });
+            tags_->change(
+                [&](jsonq::JsonValue &doc) { tagstore::saveTagList(doc, table, known_); });
         } catch (const StoreError &e) {
             // Nothing was stored: the dialog stays open with the user's table so they can retry.
             Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));

@@ -30,4 +30,7 @@ private:
 
     // The program's shared tag document.
     std::shared_ptr<CachedDocument> tags_;
+    // The tags the user could have taken out: those the table showed when the dialog was built,
+    // and each one deleted since. Save keeps a stored tag outside them (another program's).
+    QStringList known_;
 };

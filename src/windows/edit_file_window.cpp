@@ -9,12 +9,14 @@
 #include "windows/PathOpener.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
+#include "windows/WindowSetup.h"
 
 #include <QDir>
 
 edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
     : tags_(tags ? std::move(tags) : CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
+    WindowSetup::prepare(this);
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(tableWidget, &QTableWidget::doubleClicked, this,
@@ -25,6 +27,12 @@ edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
     connect(pushButton, &QPushButton::clicked, this, &edit_file_window::open);
     connect(pushButton_2, &QPushButton::clicked, this, &edit_file_window::save);
     connect(pushButton_3, &QPushButton::clicked, this, &QDialog::close);
+    // The header shows a file name, never markup.
+    label->setTextFormat(Qt::PlainText);
+    // Return stores the choice. The focus starts in the tag list rather than on "打开文件位置",
+    // which, as the focused button, would take the Return key for itself.
+    pushButton_2->setDefault(true);
+    tableWidget->setFocus();
 }
 
 void edit_file_window::show_mark() {
@@ -98,5 +106,5 @@ void edit_file_window::save() {
 
 void edit_file_window::open() {
     // Whether the browser started is not reported: the editor simply stays open.
-    SlotGuard::run(this, [this] { PathOpener::open(QDir::toNativeSeparators(label_4)); });
+    SlotGuard::run(this, [this] { PathOpener::start(QDir::toNativeSeparators(label_4)); });
 }

@@ -8,6 +8,7 @@
 #include "windows/Notice.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
+#include "windows/WindowSetup.h"
 #include "windows/edit_file_window.h"
 
 #include <QFileDialog>
@@ -24,6 +25,7 @@ const QStringList &headerLabels() {
 
 edit_window::edit_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
+    WindowSetup::prepare(this);
     connect(pushButton, &QPushButton::clicked, this, &edit_window::get_path);
     connect(pushButton_2, &QPushButton::clicked, this, &edit_window::edit_mark);
     connect(pushButton_3, &QPushButton::clicked, this, &edit_window::save);
@@ -34,6 +36,8 @@ edit_window::edit_window() : tags_(CachedDocument::of(ProgramPaths::json_path())
     tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // Rows are placed by index in one pass; sorting would move every item as it lands.
     tableWidget->setSortingEnabled(false);
+    // The folder path is shown as it is, never as markup.
+    label_2->setTextFormat(Qt::PlainText);
 }
 
 edit_window::~edit_window() = default;
@@ -117,6 +121,11 @@ void edit_window::edit_mark() {
         form = std::move(editor);
         if (name.isEmpty()) {
             Notice::show(this, QStringLiteral("请选择要编辑的文件哟！"));
+            return;
+        }
+        if (tagstore::isUndecodedName(name)) {
+            // Stored, it would name no file (and might name its twin).
+            Notice::show(this, QStringLiteral("文件名含有无法识别的字符，无法标记此文件！"));
             return;
         }
         shown->label_4 = folder;

@@ -13,4 +13,7 @@ public:
 
 public slots:
     void open_file();
+
+private:
+    void notifyFailure();
 };

@@ -4,9 +4,11 @@
 #include "rules/TagSearch.h"
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
+#include "windows/ItemKeys.h"
 #include "windows/Notice.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
+#include "windows/WindowSetup.h"
 #include "windows/openfile_window.h"
 
 #include <QDir>
@@ -29,6 +31,7 @@ QStringList listTexts(const QListWidget *list) {
 search_window::search_window()
     : label_8(QStringLiteral("0")), tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
+    WindowSetup::prepare(this);
     connect(pushButton, &QPushButton::clicked, this, &search_window::search_by_filename);
     connect(pushButton_2, &QPushButton::clicked, this, &search_window::search_by_markname);
     connect(pushButton_3, &QPushButton::clicked, this, &search_window::start_search);
@@ -47,6 +50,36 @@ search_window::search_window()
     // the next moments, as the event loop turns.
     listWidget->setLayoutMode(QListView::Batched);
     listWidget->setBatchSize(4096);
+    // The keyboard does what the mouse does: Return on an entry of either list or on a cell acts
+    // as a double-click on it (and never reaches "文件名筛选", the window's first button), and
+    // moving to another name in file-name mode shows its tags as a click does.
+    ItemKeys::watch(
+        listWidget,
+        [this](const QModelIndex &current) {
+            if (QListWidgetItem *item = listWidget->item(current.row())) {
+                list1_clicked(item);
+                list1_doubleclicked(item);
+            }
+        },
+        [this](const QModelIndex &current) {
+            if (label_8 == QLatin1String("0"))
+                if (QListWidgetItem *item = listWidget->item(current.row()))
+                    list1_clicked(item);
+        });
+    ItemKeys::watch(
+        listWidget_2,
+        [this](const QModelIndex &current) {
+            if (QListWidgetItem *item = listWidget_2->item(current.row()))
+                list2_doubleclicked(item);
+        },
+        nullptr);
+    ItemKeys::watch(
+        tableWidget,
+        [this](const QModelIndex &current) {
+            if (current.isValid())
+                tab_double_clicked(current);
+        },
+        nullptr);
     enterMode(Mode::FileNames);
 }
 

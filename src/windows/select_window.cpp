@@ -3,12 +3,14 @@
 #include "store/StoreError.h"
 #include "windows/Notice.h"
 #include "windows/SlotGuard.h"
+#include "windows/WindowSetup.h"
 #include "windows/add_window.h"
 #include "windows/edit_window.h"
 #include "windows/search_window.h"
 
 select_window::select_window() {
     setupUi(this);
+    WindowSetup::prepare(this);
     connect(pushButton_3, &QPushButton::clicked, this, &select_window::add_show);
     connect(pushButton_2, &QPushButton::clicked, this, &select_window::edit_show);
     connect(pushButton, &QPushButton::clicked, this, &select_window::search_show);

@@ -2,6 +2,7 @@
 #include "GuiInput.h"
 #include "ModalWatcher.h"
 #include "TempProgramFolder.h"
+#include "VirtualScreen.h"
 #include "windows/add_window.h"
 #include "windows/select_window.h"
 
@@ -18,6 +19,13 @@ QByteArray store(const QByteArray &markAll, const QByteArray &mark = "{}",
 
 class AddWindowTest : public QObject {
     Q_OBJECT
+public:
+    // A screen that holds every window at its form's size (the platform's own is smaller).
+    static void initMain() {
+        if (!VirtualScreen::use(QRect(0, 0, 1600, 1200)))
+            qFatal("no 1600 x 1200 screen");
+    }
+
 private slots:
     void init();
     void cleanup();
@@ -69,7 +77,7 @@ add_window *AddWindowTest::open(const QByteArray &data) {
     folder->writeData(data);
     gui::click(main->pushButton_3);
     dialog = qobject_cast<add_window *>(main->form.get());
-    if (dialog && !QTest::qWaitForWindowExposed(dialog))
+    if (dialog && (!QTest::qWaitForWindowExposed(dialog) || !QTest::qWaitForWindowActive(dialog)))
         return nullptr;
     return dialog;
 }
@@ -282,7 +290,7 @@ void AddWindowTest::saveStoresTheTableAndCleansTheDocument() {
 void AddWindowTest::failedSaveKeepsTheDialogAndTheFile_data() {
     QTest::addColumn<QByteArray>("onDisk"); // what data.json holds when Save is pressed
     QTest::newRow("not JSON any more") << QByteArray(R"({"mark_all": [)");
-    // "z" is stored but not in the table: the save removes it, and needs `mark` and `file`.
+    // "z" was listed and the user deleted it: the save removes it, and needs `mark` and `file`.
     QTest::newRow("mark missing") << QByteArray(R"({"mark_all": ["a", "z"], "file": {}})");
     QTest::newRow("file an array")
         << QByteArray(R"({"mark_all": ["a", "z"], "mark": {}, "file": [], "file_all": []})");
@@ -293,7 +301,11 @@ void AddWindowTest::failedSaveKeepsTheDialogAndTheFile_data() {
 
 void AddWindowTest::failedSaveKeepsTheDialogAndTheFile() {
     QFETCH(QByteArray, onDisk);
-    QVERIFY(open(store(R"(["a"])")));
+    QVERIFY(open(store(R"(["a", "z"])")));
+    gui::clickCell(dialog->tableWidget, 0, 0); // z
+    boxes->answer(QMessageBox::Yes);
+    gui::click(dialog->pushButton_2);
+    boxes->clear();
     add("b");
     if (onDisk.isEmpty())
         QVERIFY(QFile::remove(folder->filePath("data.json")));

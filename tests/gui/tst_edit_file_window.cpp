@@ -55,6 +55,7 @@ private slots:
     void cancelSavesNothing();
     void openHandsTheFolderOver();
     void openFailureIsSilent();
+    void openerThatFailedIsSilent();
 
 private:
     edit_file_window *openEditor(const QString &name, const QString &folder);
@@ -431,6 +432,18 @@ void EditFileWindowTest::openFailureIsSilent() {
     QVERIFY(openEditor("a.txt", "/d"));
     gui::click(editor->pushButton);
     QTest::qWait(100);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(boxes->count(), 0);
+}
+
+// Unlike the open-path dialog, the editor does not report an opener that ran and failed either.
+void EditFileWindowTest::openerThatFailedIsSilent() {
+    FakeOpener opener(FakeOpener::Recording, 4);
+    program->writeData(store("[]"));
+    QVERIFY(openEditor("a.txt", "/d"));
+    gui::click(editor->pushButton);
+    QVERIFY(opener.waitForCalls(1));
+    QTest::qWait(300);
     QVERIFY(editor->isVisible());
     QCOMPARE(boxes->count(), 0);
 }

@@ -10,6 +10,10 @@
 #include "windows/select_window.h"
 
 #include <QDirIterator>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPointer>
@@ -98,6 +102,9 @@ private slots:
     void failedSaveWritesNothing_data();
     void failedSaveWritesNothing();
     void closeSavesNothing();
+    void namesThatAreNoUtf8AreRefused_data();
+    void namesThatAreNoUtf8AreRefused();
+    void namesAndPathsShowAsPlainText();
 
 private:
     edit_window *openWindow();
@@ -579,6 +586,79 @@ void EditWindowTest::closeSavesNothing() {
     QVERIFY(!window->isVisible());
     QCOMPARE(program->data(), store(R"({"a": ["t"]})", "[]", "[]", R"({"t": []})"));
     QCOMPARE(boxes->count(), 0);
+}
+
+// A Linux file name is bytes. Two names that differ only in bytes that are no UTF-8 are listed
+// apart, neither counts as tagged through a stored name that merely reads alike, and tagging one
+// is refused: the program could not hand its name back to the system.
+void EditWindowTest::namesThatAreNoUtf8AreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("bad\\xff\\xfename.txt")
+        << QByteArray("bad\xff\xfename.txt")
+        << QStringLiteral("bad") + QChar(0xdcff) + QChar(0xdcfe) + QStringLiteral("name.txt");
+    QTest::newRow("bad\\xfe\\xffname.txt")
+        << QByteArray("bad\xfe\xffname.txt")
+        << QStringLiteral("bad") + QChar(0xdcfe) + QChar(0xdcff) + QStringLiteral("name.txt");
+}
+
+void EditWindowTest::namesThatAreNoUtf8AreRefused() {
+#ifndef Q_OS_LINUX
+    QSKIP("only Linux file names are bytes in any encoding");
+#else
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listed);
+    for (const QByteArray &name :
+         {QByteArray("bad\xff\xfename.txt"), QByteArray("bad\xfe\xffname.txt")}) {
+        const QByteArray path = QFile::encodeName(folder->path()) + '/' + name;
+        QVERIFY(::close(::open(path.constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+    }
+    makeEntries(folder->path(), {"good.txt"});
+    // What a listing that decoded the bytes would have stored for either of them.
+    const QByteArray data =
+        store(R"({"good.txt": ["A"], "bad\ufffd\ufffdname.txt": ["A"]})", R"(["A"])");
+    program->writeData(data);
+    QVERIFY(openWindow());
+    choose(folder->path());
+    QCOMPARE(gui::columnTexts(window->tableWidget, 0), padded({"good.txt"}, 3));
+    const QStringList untagged = gui::columnTexts(window->tableWidget, 1);
+    QCOMPARE(untagged.size(), 3);
+    QVERIFY(untagged.contains(listed));
+    QCOMPARE(untagged.count(QString()), 1);
+    QCOMPARE(QSet<QString>(untagged.begin(), untagged.end()).size(), 3); // the twins apart
+
+    gui::clickCell(window->tableWidget, int(untagged.indexOf(listed)), 1);
+    QCOMPARE(window->label_8, listed);
+    gui::click(window->pushButton_2);
+    QCOMPARE(boxes->texts(),
+             QStringList{QStringLiteral("文件名含有无法识别的字符，无法标记此文件！")});
+    QCOMPARE(boxes->last().parent, static_cast<QWidget *>(window.get()));
+    QVERIFY(window->form == nullptr || !window->form->isVisible());
+    QCOMPARE(program->data(), data);
+    QCOMPARE(program->paths(), QByteArray("{}"));
+#endif
+}
+
+// A name, a path or a tag is shown as it is: "<b>" in it is no markup.
+void EditWindowTest::namesAndPathsShowAsPlainText() {
+    const QString root = folder->filePath(QStringLiteral("<i>folder</i>"));
+    makeEntries(root, {"<b>bold.txt"});
+    program->writeData(store("{}", R"(["<u>A</u>"])"));
+    QVERIFY(openWindow());
+    choose(root);
+    QCOMPARE(window->label_2->textFormat(), Qt::PlainText);
+    QCOMPARE(window->label_2->text(), root);
+    gui::clickCell(window->tableWidget, 0, 1);
+    gui::click(window->pushButton_2);
+    auto *editor = qobject_cast<edit_file_window *>(window->form.get());
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->label->textFormat(), Qt::PlainText);
+    QCOMPARE(editor->label->text(), QStringLiteral("<b>bold.txt"));
+    // A notice that holds such a name shows it as plain text too.
+    gui::click(window->pushButton_3); // Save: "数据已保存！"
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->last().format, Qt::PlainText);
 }
 
 QTEST_MAIN(EditWindowTest)

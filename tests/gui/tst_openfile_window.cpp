@@ -32,6 +32,9 @@ private slots:
     void refusesBeforeTheHandOver_data();
     void refusesBeforeTheHandOver();
     void reportsAFailedStart();
+    void reportsAnOpenerThatFailed_data();
+    void reportsAnOpenerThatFailed();
+    void anOpenerEndingAfterItsDialogIsNotReported();
     void cancelOnlyHides();
 
 private:
@@ -208,12 +211,59 @@ void OpenFileWindowTest::reportsAFailedStart() {
     const QString path = files_->filePath(QStringLiteral("my file.txt"));
     auto d = shownDialog(path);
     gui::click(d->pushButton);
-    QCOMPARE(watcher_->texts(), QStringList{kFailed});
+    QTRY_COMPARE(watcher_->texts(), QStringList{kFailed});
     QCOMPARE(watcher_->last().parent, static_cast<QWidget *>(d.get()));
     QVERIFY(d->isVisible());
     QCOMPARE(d->lineEdit->text(), path);
     gui::click(d->pushButton); // tries again
-    QCOMPARE(watcher_->texts(), (QStringList{kFailed, kFailed}));
+    QTRY_COMPARE(watcher_->texts(), (QStringList{kFailed, kFailed}));
+}
+
+// The desktop opener started, but found no application for the file (xdg-open ends with status
+// 4 then): that is a failure too, reported once the opener ended. The window is not held up
+// meanwhile. Explorer's status tells nothing, so on Windows a start counts.
+void OpenFileWindowTest::reportsAnOpenerThatFailed_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("status 0") << 0 << false;
+#ifndef Q_OS_WIN
+    QTest::newRow("status 4: no application for the file") << 4 << true;
+    QTest::newRow("status 1") << 1 << true;
+#endif
+}
+
+void OpenFileWindowTest::reportsAnOpenerThatFailed() {
+    QFETCH(int, status);
+    QFETCH(bool, reported);
+    FakeOpener opener(FakeOpener::Recording, status, 300);
+    const QString path = files_->filePath(QStringLiteral("plain.txt"));
+    auto d = shownDialog(path);
+    QElapsedTimer clock;
+    clock.start();
+    gui::click(d->pushButton);
+    QVERIFY2(clock.elapsed() < 250, "the window waited for the opener");
+    QCOMPARE(watcher_->count(), 0);
+    QVERIFY(opener.waitForCalls(1));
+    if (reported)
+        QTRY_COMPARE(watcher_->texts(), QStringList{kFailed});
+    else
+        settle();
+    QCOMPARE(watcher_->count(), reported ? 1 : 0);
+    if (reported)
+        QCOMPARE(watcher_->last().parent, static_cast<QWidget *>(d.get()));
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->lineEdit->text(), path);
+}
+
+// A dialog gone before its opener ended has nobody to tell.
+void OpenFileWindowTest::anOpenerEndingAfterItsDialogIsNotReported() {
+    FakeOpener opener(FakeOpener::Recording, 4, 300);
+    auto d = shownDialog(files_->filePath(QStringLiteral("plain.txt")));
+    gui::click(d->pushButton);
+    d.reset();
+    QVERIFY(opener.waitForCalls(1));
+    QTest::qWait(600);
+    QCOMPARE(watcher_->count(), 0);
 }
 
 void OpenFileWindowTest::cancelOnlyHides() {

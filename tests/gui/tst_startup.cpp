@@ -1,5 +1,6 @@
 // Start-up on a real application object: the data files it creates or leaves alone, the sheet
 // and the icon it applies.
+#include "GuiInput.h"
 #include "ModalWatcher.h"
 #include "TempProgramFolder.h"
 #include "app/Application.h"
@@ -29,6 +30,8 @@ private slots:
     void brokenFileIsKeptAndReported_data();
     void brokenFileIsKeptAndReported();
     void bothBrokenFilesAreReported();
+    void aClickBeforeTheReportGetsOneNotice_data();
+    void aClickBeforeTheReportGetsOneNotice();
     void readStartedBeforeStartUp_data();
     void readStartedBeforeStartUp();
     void brokenFileOfAClosedWindowIsNotReported();
@@ -127,6 +130,37 @@ void StartupTest::brokenFileIsKeptAndReported() {
     const QString other = file == "data.json" ? "path.json" : "data.json";
     QCOMPARE(folder.read(other), other == "data.json" ? emptyTags : QByteArray("{}"));
     QVERIFY(window);
+}
+
+// The user clicks before start-up's parse of a broken data.json has reported: the operation tells
+// of the failure, and start-up then has nothing more to say. One event, one notice.
+void StartupTest::aClickBeforeTheReportGetsOneNotice_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("notice"); // how the operation's own notice starts
+    QTest::newRow("a byte-order mark, tag list dialog")
+        << QByteArray("\xEF\xBB\xBF{}") << QStringLiteral("无法读取标签数据：");
+    QTest::newRow("cut short, tag list dialog")
+        << QByteArray(R"({"mark_all": ["a")") << QStringLiteral("无法读取标签数据：");
+    QTest::newRow("a large file cut short, tag list dialog")
+        << QByteArray("{\"mark_all\": ") + QByteArray(1 << 22, ' ') + "["
+        << QStringLiteral("无法读取标签数据：");
+}
+
+void StartupTest::aClickBeforeTheReportGetsOneNotice() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, notice);
+    TempProgramFolder folder;
+    folder.writeData(bytes);
+    ModalWatcher boxes;
+    auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(boxes.count(), 0);       // not reported yet
+    gui::click(window->pushButton_3); // "自定义标签"
+    QTest::qWait(300);                // long enough for start-up's report to come
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.startsWith(notice), qPrintable(boxes.last().text));
+    QCOMPARE(folder.data(), bytes);
 }
 
 void StartupTest::bothBrokenFilesAreReported() {

@@ -1,6 +1,7 @@
 // Every window opens at its form's size in every skin: no sheet may push a layout's minimum size
 // past it. Measured with a CJK font, whose glyphs are what makes the Chinese texts wide.
 #include "TempProgramFolder.h"
+#include "VirtualScreen.h"
 #include "app/SkinSheets.h"
 #include "windows/add_window.h"
 #include "windows/edit_file_window.h"
@@ -45,6 +46,13 @@ Q_DECLARE_METATYPE(Make)
 
 class WindowSizesTest : public QObject {
     Q_OBJECT
+public:
+    // A screen that holds every window at its form's size (the platform's own is smaller).
+    static void initMain() {
+        if (!VirtualScreen::use(QRect(0, 0, 1600, 1200)))
+            qFatal("no 1600 x 1200 screen");
+    }
+
 private slots:
     void initTestCase();
     void cleanup();

@@ -35,6 +35,8 @@ private slots:
     void storedTagsInOrder();
     void save_data();
     void save();
+    void keepsTagsTheUserNeverSaw_data();
+    void keepsTagsTheUserNeverSaw();
     void badShapeLeavesTheDocument_data();
     void badShapeLeavesTheDocument();
     void addsATypedTag_data();
@@ -124,6 +126,62 @@ void TagListTest::save() {
     QFETCH(QStringList, rows);
     QFETCH(QByteArray, expected);
     QCOMPARE(saved(doc, rows), expected);
+}
+
+// While the dialog is open another program (a sync tool, a hand edit) may add a tag to `mark_all`
+// and to a file. Save removes only what the user could have taken out.
+void TagListTest::keepsTagsTheUserNeverSaw_data() {
+    QTest::addColumn<QByteArray>("doc");    // as stored when Save runs
+    QTest::addColumn<QStringList>("known"); // listed at opening, then each deleted tag
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("another program's tag stays, after the table's, on its files")
+        << QByteArray(
+               R"({"mark_all": ["a", "b", "x"], "mark": {"x": ["y"]}, "file": {"y": ["x", "a"]}, "file_all": []})")
+        << QStringList{"b", "a"} << QStringList{"b", "a"}
+        << QByteArray(
+               R"({"mark_all": ["b", "a", "x"], "mark": {"x": ["y"]}, "file": {"y": ["x", "a"]}, "file_all": []})");
+    QTest::newRow("a tag the user deleted goes, the unseen one stays")
+        << QByteArray(
+               R"({"mark_all": ["a", "b", "x"], "mark": {"a": []}, "file": {"y": ["x", "a"]}, "file_all": []})")
+        << QStringList{"b", "a", "a"} << QStringList{"b"}
+        << QByteArray(
+               R"({"mark_all": ["b", "x"], "mark": {}, "file": {"y": ["x"]}, "file_all": []})");
+    QTest::newRow("listed at opening and gone from the table: removed")
+        << QByteArray(R"({"mark_all": ["a", "b"], "mark": {}, "file": {"y": ["a", "b"]}})")
+        << QStringList{"b", "a"} << QStringList{}
+        << QByteArray(R"({"mark_all": [], "mark": {}, "file": {"y": []}})");
+    QTest::newRow("typed, then deleted, while another program added it too: removed")
+        << QByteArray(R"({"mark_all": ["a", "x"], "mark": {}, "file": {"y": ["x"]}})")
+        << QStringList{"a", "x"} << QStringList{"a"}
+        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"y": []}})");
+    QTest::newRow("typed while another program added it too: listed once")
+        << QByteArray(R"({"mark_all": ["a", "x"], "mark": {}, "file": {"y": ["x"]}})")
+        << QStringList{"a"} << QStringList{"x", "a"}
+        << QByteArray(R"({"mark_all": ["x", "a"], "mark": {}, "file": {"y": ["x"]}})");
+    QTest::newRow("several unseen tags keep their stored order, each once")
+        << QByteArray(R"({"mark_all": ["p", "a", "q", "p"], "mark": {}, "file": {}})")
+        << QStringList{"a"} << QStringList{"n", "a"}
+        << QByteArray(R"({"mark_all": ["n", "a", "p", "q"], "mark": {}, "file": {}})");
+    QTest::newRow("known tags another program took out meanwhile stay out")
+        << QByteArray(R"({"mark_all": ["a"], "mark": {}, "file": {"y": ["a"]}})")
+        << QStringList{"gone", "a"} << QStringList{"gone"}
+        << QByteArray(R"({"mark_all": ["gone"], "mark": {}, "file": {"y": []}})");
+    QTest::newRow("nothing known, nothing shown: every stored tag stays")
+        << QByteArray(R"({"mark_all": ["a", "b"], "mark": {}, "file": {"y": ["a"]}})")
+        << QStringList{} << QStringList{}
+        << QByteArray(R"({"mark_all": ["a", "b"], "mark": {}, "file": {"y": ["a"]}})");
+}
+
+void TagListTest::keepsTagsTheUserNeverSaw() {
+    QFETCH(QByteArray, doc);
+    QFETCH(QStringList, known);
+    QFETCH(QStringList, rows);
+    QFETCH(QByteArray, expected);
+    JsonValue value = parse(doc);
+    saveTagList(value, rows, known);
+    QCOMPARE(QByteArray::fromStdString(storeText(value)), expected);
 }
 
 void TagListTest::badShapeLeavesTheDocument_data() {

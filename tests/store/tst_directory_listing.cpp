@@ -78,6 +78,8 @@ private slots:
     void lists_data();
     void lists();
     void aNameInNoValidEncodingStaysApart();
+    void bytesThatAreNoUtf8_data();
+    void bytesThatAreNoUtf8();
     void largeFolders_data();
     void largeFolders();
 };
@@ -165,15 +167,15 @@ void DirectoryListingTest::lists() {
 }
 
 // The name is listed, so the folder window shows it, and in a form no stored name equals unless
-// it spells the same: on Linux the undecodable byte becomes a replacement character, on Windows
-// the lone surrogate stays (FolderListing compares it again as text).
+// it spells the same: on Linux the undecodable byte becomes a lone surrogate U+DC80..U+DCFF, on
+// Windows the lone surrogate stays (FolderListing compares it again as text).
 void DirectoryListingTest::aNameInNoValidEncodingStaysApart() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(create(dir.path(), {"good.txt"}));
 #if defined(Q_OS_LINUX)
     QVERIFY(create(dir.path(), {QByteArray("bad\xff.txt")}));
-    const QChar stands = QChar::ReplacementCharacter;
+    const QChar stands(0xdcff);
 #elif defined(Q_OS_WIN)
     const std::wstring name = dir.path().toStdWString() + L"/bad" + wchar_t(0xd800) + L".txt";
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -193,6 +195,59 @@ void DirectoryListingTest::aNameInNoValidEncodingStaysApart() {
     QVERIFY(got->contains(QStringLiteral("good.txt")));
     const QString bad = got->at(got->indexOf(QStringLiteral("good.txt")) == 0 ? 1 : 0);
     QCOMPARE(bad, QStringLiteral("bad") + stands + QStringLiteral(".txt"));
+}
+
+// Every byte that is no part of valid UTF-8 stands for itself, so names that differ only there are
+// listed apart (decoding would make both U+FFFD), and only such a name counts as undecoded.
+void DirectoryListingTest::bytesThatAreNoUtf8_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("undecoded");
+    const auto lone = [](std::initializer_list<ushort> units) {
+        QString s;
+        for (const ushort u : units)
+            s += QChar(u);
+        return s;
+    };
+    QTest::newRow("one twin") << QByteArray("bad\xff\xfename.txt")
+                              << QStringLiteral("bad") + lone({0xdcff, 0xdcfe}) +
+                                     QStringLiteral("name.txt")
+                              << true;
+    QTest::newRow("the other twin")
+        << QByteArray("bad\xfe\xffname.txt")
+        << QStringLiteral("bad") + lone({0xdcfe, 0xdcff}) + QStringLiteral("name.txt") << true;
+    QTest::newRow("valid UTF-8 as it is")
+        << QByteArray("\xe6\x96\x87\xe4\xbb\xb6 na\xc3\xafve \xf0\x9f\x98\x80.txt")
+        << QStringLiteral("文件 naïve 😀.txt") << false;
+    QTest::newRow("a replacement character of its own")
+        << QByteArray("a\xef\xbf\xbd.txt") << QStringLiteral("a\uFFFD.txt") << false;
+    QTest::newRow("valid around a bad byte")
+        << QByteArray("\xe6\x96\x87\x80\xe4\xbb\xb6")
+        << QStringLiteral("文") + lone({0xdc80}) + QStringLiteral("件") << true;
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << lone({0xdcc0, 0xdcaf}) << true;
+    QTest::newRow("an encoded surrogate")
+        << QByteArray("x\xed\xa0\x80") << QStringLiteral("x") + lone({0xdced, 0xdca0, 0xdc80})
+        << true;
+    QTest::newRow("cut short at the end")
+        << QByteArray("x\xe6\x96") << QStringLiteral("x") + lone({0xdce6, 0xdc96}) << true;
+    QTest::newRow("beyond U+10FFFF")
+        << QByteArray("\xf4\x90\x80\x80") << lone({0xdcf4, 0xdc90, 0xdc80, 0xdc80}) << true;
+}
+
+void DirectoryListingTest::bytesThatAreNoUtf8() {
+#ifndef Q_OS_LINUX
+    QSKIP("only Linux file names are bytes in any encoding");
+#endif
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listed);
+    QFETCH(bool, undecoded);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(create(dir.path(), {bytes}));
+    const std::optional<QStringList> got = listDirectory(dir.path());
+    QVERIFY(got);
+    QCOMPARE(*got, QStringList{listed});
+    QCOMPARE(isUndecodedName(got->first()), undecoded);
 }
 
 // A large folder is read partly on a second thread: every entry comes once, in the order the

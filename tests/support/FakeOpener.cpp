@@ -37,7 +37,7 @@ void replaceFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-FakeOpener::FakeOpener(Mode mode) : oldLog_(qgetenv("QUORVEL_FAKE_OPENER_LOG")) {
+FakeOpener::FakeOpener(Mode mode, int, int) : oldLog_(qgetenv("QUORVEL_FAKE_OPENER_LOG")) {
     const QDir programs(QCoreApplication::applicationDirPath());
     replaceFile(programs.filePath(QStringLiteral("explorer.exe")),
                 mode == Recording
@@ -53,7 +53,7 @@ FakeOpener::~FakeOpener() {
 
 #else
 
-FakeOpener::FakeOpener(Mode mode) : oldPath_(qgetenv("PATH")) {
+FakeOpener::FakeOpener(Mode mode, int status, int delayMs) : oldPath_(qgetenv("PATH")) {
     if (mode == Recording) {
         // Each call appends its arguments, one per line, then a line holding only "--end--".
         QFile script(dir_.filePath(QStringLiteral("xdg-open")));
@@ -61,7 +61,11 @@ FakeOpener::FakeOpener(Mode mode) : oldPath_(qgetenv("PATH")) {
         script.write(
             "#!/bin/sh\n"
             "log=\"$(dirname \"$0\")/calls.log\"\n"
-            "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --end--; } >> \"$log\"\n");
+            // One write per call, so that openers running side by side do not mix their lines.
+            "printf '%s\\n' \"$@\" --end-- >> \"$log\"\n");
+        if (delayMs > 0)
+            script.write(QStringLiteral("sleep %1\n").arg(delayMs / 1000.0).toUtf8());
+        script.write(QStringLiteral("exit %1\n").arg(status).toUtf8());
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ExeOwner);

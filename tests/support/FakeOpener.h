@@ -13,7 +13,9 @@
 class FakeOpener {
 public:
     enum Mode { Recording, Missing };
-    explicit FakeOpener(Mode mode = Recording);
+    // A recording opener ends with `status` (Linux: after `delayMs`, once it has recorded the
+    // call), as xdg-open does with 4 when no application takes the path.
+    explicit FakeOpener(Mode mode = Recording, int status = 0, int delayMs = 0);
     ~FakeOpener();
 
     // The argument lists of the calls so far, oldest first.

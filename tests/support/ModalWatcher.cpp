@@ -39,6 +39,7 @@ void ModalWatcher::poll() {
         seen.text = box->text();
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
+        seen.format = box->textFormat();
         seen.parent = box->parentWidget();
         boxes_.append(seen);
         QAbstractButton *button = nullptr;
