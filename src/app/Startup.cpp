@@ -52,13 +52,15 @@ void Startup::ensureDataFiles(select_window *window) {
                                 if (!failure)
                                     return;
                                 const bool told = Notice::count() != *seen;
+                                // Start-up's own notice tells nothing of the other file's read,
+                                // whose end may come while it is open.
+                                *seen = Notice::count() + (told ? 0 : 1);
                                 try {
                                     std::rethrow_exception(failure);
                                 } catch (const StoreError &e) {
                                     if (!told)
                                         report(window, e);
                                 }
-                                *seen = Notice::count();
                             });
                         });
 }

@@ -153,9 +153,9 @@ void StartupTest::aClickBeforeTheReportGetsOneNotice() {
     folder.writeData(bytes);
     ModalWatcher boxes;
     auto window = Startup::prepare(*static_cast<Application *>(qApp));
+    // Clicked before the event loop turns, so before start-up can report.
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QCOMPARE(boxes.count(), 0);       // not reported yet
+    QCOMPARE(boxes.count(), 0);
     gui::click(window->pushButton_3); // "自定义标签"
     QTest::qWait(300);                // long enough for start-up's report to come
     QCOMPARE(boxes.count(), 1);
