@@ -41,8 +41,8 @@ echo "Building Qt $qt_version for Windows at the lowest priority (log: $log)"
 start=$(date +%s)
 if [ ! -f "$build/.configured" ]; then
     mkdir -p "$build"
-    # Only what Quorvel uses: Core, Gui, Widgets, Network (its local sockets), Test and the
-    # Windows, offscreen, style and icon plugins. Debian's source drops the bundled sqlite3 and
+    # Only what Quorvel uses: Core, Gui, Widgets, Concurrent (its worker jobs), Network (its local
+    # sockets), Test and the Windows, offscreen, style and icon plugins. Debian's source drops the bundled sqlite3 and
     # wintab.h, hence no SQL and no tablet events.
     (cd "$build" && MAKEFLAGS="-j$jobs" "$src/configure" \
         -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32- \
@@ -50,7 +50,7 @@ if [ ! -f "$build/.configured" ]; then
         -nomake examples -nomake tests \
         -no-opengl -no-dbus -no-icu -no-direct2d -no-fontconfig \
         -no-feature-sql -no-sql-sqlite -no-feature-xml \
-        -no-feature-concurrent -no-feature-printer -no-feature-tabletevent -no-feature-vulkan \
+        -no-feature-printer -no-feature-tabletevent -no-feature-vulkan \
         -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -no-gif -qt-freetype -qt-harfbuzz) >>"$log" 2>&1
     touch "$build/.configured"
 fi

@@ -8,7 +8,8 @@ export WINEPREFIX="${WINEPREFIX:-$quorvel_cache/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 
 quorvel_qt_prefix() {
-    echo "$quorvel_cache/qt-5.15.8-mingw64"
+    # Named for its feature set, so that a cached build without Concurrent and Network is not reused.
+    echo "$quorvel_cache/qt-5.15.8-mingw64-concurrent-network"
 }
 
 # What the cross build, its Qt and the Wine runs need, by Debian package name.
@@ -59,7 +60,7 @@ quorvel_deploy_runtime() {
     local dir="$1" qt
     qt="$(quorvel_qt_prefix)"
     mkdir -p "$dir/platforms" "$dir/styles" "$dir/imageformats"
-    cp -u "$qt"/bin/Qt5{Core,Gui,Widgets,Network}.dll "$dir/"
+    cp -u "$qt"/bin/Qt5{Core,Gui,Widgets,Concurrent,Network}.dll "$dir/"
     [ "${2:-}" = tests ] && cp -u "$qt/bin/Qt5Test.dll" "$dir/"
     cp -u "$qt/plugins/platforms/qwindows.dll" "$dir/platforms/"
     [ "${2:-}" = tests ] && cp -u "$qt/plugins/platforms/qoffscreen.dll" "$dir/platforms/"
