@@ -5,6 +5,7 @@
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
 #include "windows/ItemKeys.h"
+#include "windows/ListFilter.h"
 #include "windows/Notice.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
@@ -56,10 +57,8 @@ search_window::search_window()
     ItemKeys::watch(
         listWidget,
         [this](const QModelIndex &current) {
-            if (QListWidgetItem *item = listWidget->item(current.row())) {
-                list1_clicked(item);
-                list1_doubleclicked(item);
-            }
+            if (QListWidgetItem *item = listWidget->item(current.row()))
+                returnOnEntry(item);
         },
         [this](const QModelIndex &current) {
             if (label_8 == QLatin1String("0"))
@@ -80,6 +79,9 @@ search_window::search_window()
                 tab_double_clicked(current);
         },
         nullptr);
+    // Return in the filter acts on the first entry it shows as Return on that entry does.
+    filter_ = new ListFilter(listWidget, this);
+    connect(filter_, &ListFilter::firstEntryChosen, this, &search_window::returnOnEntry);
     enterMode(Mode::FileNames);
 }
 
@@ -94,6 +96,7 @@ void search_window::enterMode(Mode mode) {
     clearResults();
     label_8 = tags ? QStringLiteral("1") : QStringLiteral("0");
     label_3->setText(tags ? QStringLiteral("标签名筛选模式") : QStringLiteral("文件名筛选模式"));
+    filter_->reset();
     listWidget->clear();
     const QList<QWidget *> tagModeOnly{listWidget_2, line_2, label_2, pushButton_3, pushButton_4};
     for (QWidget *w : tagModeOnly)
@@ -103,7 +106,9 @@ void search_window::enterMode(Mode mode) {
         label_2->setText(QStringLiteral("已选择的标签"));
 
     const jsonq::JsonValue &doc = tags_->read();
-    listWidget->addItems(tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc));
+    const QStringList entries = tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc);
+    listWidget->addItems(entries);
+    filter_->setEntries(entries);
 }
 
 void search_window::enterModeOrNotify(Mode mode) {
@@ -186,6 +191,13 @@ void search_window::list1_doubleclicked(QListWidgetItem *item) {
             return;
         showOpenDialog(item->text());
     });
+}
+
+void search_window::returnOnEntry(QListWidgetItem *item) {
+    // A double-click counts as a click on the entry first.
+    listWidget->setCurrentItem(item);
+    list1_clicked(item);
+    list1_doubleclicked(item);
 }
 
 void search_window::tab_double_clicked(const QModelIndex &index) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+class ListFilter;
 class QListWidgetItem;
 class QModelIndex;
 class StoreError;
@@ -47,7 +48,11 @@ private:
     void clearResults();
     void showOpenDialog(const QString &name);
     void notifyUnreadable(const StoreError &e);
+    // Return on a left-list entry: what a double-click on it does.
+    void returnOnEntry(QListWidgetItem *item);
 
     // The program's shared tag document, read at every mode entry, click and search.
     std::shared_ptr<CachedDocument> tags_;
+    // Search as you type over the left list; a child of the window.
+    ListFilter *filter_;
 };

@@ -1,0 +1,203 @@
+#include "windows/ListFilter.h"
+
+#include "rules/EntryFilter.h"
+#include "windows/SlotGuard.h"
+
+#include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
+#include <QSignalBlocker>
+
+namespace {
+
+// Text a key types into the list, as opposed to a key that moves, selects or commands: printable
+// characters with at most Shift (or AltGr, which arrives as Ctrl+Alt on Windows).
+bool typesText(const QKeyEvent *key) {
+    const QString text = key->text();
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint())
+            return false;
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return held == Qt::NoModifier || held == (Qt::ControlModifier | Qt::AltModifier);
+}
+
+} // namespace
+
+ListFilter::ListFilter(QListWidget *list, QWidget *window)
+    : QObject(window), list_(list), window_(window), edit_(new QLineEdit(list)) {
+    edit_->setObjectName(QStringLiteral("filterEdit"));
+    edit_->setPlaceholderText(QStringLiteral("筛选…"));
+    edit_->hide();
+    connect(edit_, &QLineEdit::textChanged, this,
+            [this](const QString &text) { SlotGuard::run(window_, [&] { show(text); }); });
+    edit_->installEventFilter(this);
+    list_->installEventFilter(this);
+
+    auto *find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), window);
+    connect(find, &QShortcut::activated, this, [this] {
+        SlotGuard::run(window_, [this] {
+            open(QString());
+            edit_->selectAll();
+        });
+    });
+}
+
+void ListFilter::setEntries(const QStringList &entries) {
+    entries_ = entries;
+    shownText_.clear();
+    shownRows_.clear();
+    allShown_ = true;
+}
+
+bool ListFilter::isOpen() const {
+    return !edit_->isHidden();
+}
+
+void ListFilter::open(const QString &typed) {
+    if (!isOpen()) {
+        place();
+        edit_->show();
+        edit_->raise();
+    }
+    edit_->setFocus(Qt::ShortcutFocusReason);
+    if (!typed.isEmpty()) {
+        edit_->end(false);
+        edit_->insert(typed);
+    }
+}
+
+void ListFilter::close() {
+    const bool wasOpen = isOpen();
+    hideEdit();
+    show(QString());
+    if (wasOpen)
+        list_->setFocus(Qt::OtherFocusReason);
+}
+
+void ListFilter::reset() {
+    const bool wasOpen = isOpen();
+    hideEdit();
+    setEntries(QStringList());
+    if (wasOpen)
+        list_->setFocus(Qt::OtherFocusReason);
+}
+
+void ListFilter::hideEdit() {
+    const QSignalBlocker quiet(edit_);
+    edit_->clear();
+    edit_->hide();
+}
+
+void ListFilter::show(const QString &text) {
+    if (text == shownText_)
+        return;
+    const bool wasAll = allShown_;
+    QList<int> rows;
+    if (!text.isEmpty()) {
+        // A text that extends the one shown can only take entries away: only those shown are
+        // looked at again.
+        rows = wasAll || !tagstore::narrows(text, shownText_)
+                   ? tagstore::shownRows(entries_, text)
+                   : tagstore::shownRowsAmong(entries_, shownRows_, text);
+    }
+    allShown_ = text.isEmpty();
+    const qsizetype everything = entries_.size();
+    const bool same = wasAll      ? allShown_ || rows.size() == everything
+                      : allShown_ ? shownRows_.size() == everything
+                                  : rows == shownRows_;
+    shownText_ = text;
+    shownRows_ = std::move(rows);
+    if (same)
+        return;
+
+    QStringList texts;
+    if (allShown_) {
+        texts = entries_;
+    } else {
+        texts.reserve(shownRows_.size());
+        for (int row : shownRows_)
+            texts.append(entries_.at(row));
+    }
+    list_->clear();
+    list_->addItems(texts);
+}
+
+void ListFilter::place() {
+    const QRect area = list_->viewport()->geometry();
+    const int height = edit_->sizeHint().height();
+    edit_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+bool ListFilter::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::InputMethod && type != QEvent::Resize)
+        return false;
+    bool handled = false;
+    SlotGuard::run(window_, [&] {
+        if (watched == edit_) {
+            handled = editKey(event);
+        } else if (type == QEvent::Resize) {
+            if (isOpen())
+                place();
+        } else {
+            handled = listKey(event);
+        }
+    });
+    return handled;
+}
+
+// A printable key, or a character an input method commits, opens the filter and goes into it.
+// Escape in the list closes an open filter instead of the window.
+bool ListFilter::listKey(QEvent *event) {
+    if (event->type() == QEvent::InputMethod) {
+        const QString committed = static_cast<QInputMethodEvent *>(event)->commitString();
+        if (committed.isEmpty())
+            return false;
+        open(committed);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isOpen()) {
+        close();
+        return true;
+    }
+    if (!typesText(key))
+        return false;
+    open(key->text());
+    return true;
+}
+
+// Escape, Down and Return are the filter's own: the dialog would otherwise close on Escape and
+// press its default button on Return.
+bool ListFilter::editKey(QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Down:
+        if (list_->count() > 0) {
+            list_->setCurrentRow(0);
+            list_->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (list_->count() > 0)
+            emit firstEntryChosen(list_->item(0));
+        return true;
+    default:
+        return false;
+    }
+}
