@@ -8,6 +8,7 @@
 #include "BenchStores.h"
 #include "RunBenchmarks.h"
 #include "app/CommonHelper.h"
+#include "rules/EntryFilter.h"
 #include "store/CachedDocument.h"
 #include "store/ProgramPaths.h"
 #include "windows/add_window.h"
@@ -21,8 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QProcess>
+#include <QSortFilterProxyModel>
 #include <benchmark/benchmark.h>
+#include <climits>
 #include <memory>
 
 #ifdef QUORVEL_HAVE_SIMDJSON
@@ -243,6 +249,183 @@ void BM_EditorOk(benchmark::State &state) {
     finish(state);
 }
 
+// The keys of one filter, each timed from the key press until the list is painted: the first,
+// typed into the full list; one that extends the text; the Backspace that takes the list back to
+// every entry; and a first key in Chinese.
+struct FilterKey {
+    QString before; // the filter's text before the key; null: the filter is closed
+    QString key;    // the key's text; empty: Backspace
+};
+const FilterKey kFilterKeys[] = {
+    {QString(), QStringLiteral("r")},
+    {QStringLiteral("r"), QStringLiteral("e")},
+    {QStringLiteral("r"), QString()},
+    {QString(), QStringLiteral("报")},
+};
+
+void sendKey(QWidget *to, int key, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// "filter, one key": the search window's own filter.
+void BM_FilterOneKey(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const FilterKey &key = kFilterKeys[state.range(1)];
+    useStore(files);
+    search_window window;
+    window.show();
+    paintNow(&window);
+    auto *filter = window.listWidget->findChild<QLineEdit *>(QStringLiteral("filterEdit"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        sendKey(filter, Qt::Key_Escape, QString());
+        if (!key.before.isNull())
+            sendKey(window.listWidget, Qt::Key_unknown, key.before);
+        paintNow(&window);
+        QWidget *to = key.before.isNull() ? static_cast<QWidget *>(window.listWidget) : filter;
+        state.ResumeTiming();
+        if (key.key.isEmpty())
+            sendKey(to, Qt::Key_Backspace, QString());
+        else
+            sendKey(to, Qt::Key_unknown, key.key);
+        paintNow(&window);
+    }
+    state.counters["shown"] = window.listWidget->count();
+    finish(state);
+}
+
+// The same keys through other ways of filtering, for comparison, each looking through the entries
+// on one thread (the window looks through a long list in slices at once): the hidden state of
+// every row that changes set (0); the same, looking again only at the entries shown when the text
+// extends the last (1); the list refilled with the entries shown, each text from the start (2);
+// the same, narrowing as (1) does (3), the way the window takes; a list view of the same size in
+// the list's place, showing the list's model through a filtering proxy, as a QListWidget takes no
+// other model (4; at 100k only, a key at 1M taking half a minute).
+enum class FilterWay { HideRows, HideRowsNarrowing, Refill, RefillNarrowing, ProxyModel };
+
+class ContainsProxy : public QSortFilterProxyModel {
+public:
+    void setText(const QString &text) {
+        text_ = text;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override {
+        return tagstore::entryShown(sourceModel()->index(row, 0, parent).data().toString(), text_);
+    }
+
+private:
+    QString text_;
+};
+
+class OtherFilter {
+public:
+    OtherFilter(search_window *window, FilterWay way) : list_(window->listWidget), way_(way) {
+        entries_.reserve(list_->count());
+        for (int row = 0; row < list_->count(); ++row)
+            entries_ << list_->item(row)->text();
+        shown_ = tagstore::shownRows(entries_, QString());
+        if (way == FilterWay::ProxyModel) {
+            proxy_.setSourceModel(list_->model());
+            view_ = std::make_unique<QListView>(list_->parentWidget());
+            view_->setUniformItemSizes(true);
+            view_->setLayoutMode(QListView::Batched);
+            view_->setBatchSize(4096);
+            view_->setModel(&proxy_);
+            view_->setGeometry(list_->geometry());
+            list_->hide();
+            view_->show();
+        }
+    }
+
+    int shown() const { return static_cast<int>(shown_.size()); }
+
+    void set(const QString &text) {
+        const bool narrowing =
+            (way_ == FilterWay::HideRowsNarrowing || way_ == FilterWay::RefillNarrowing) &&
+            tagstore::narrows(text, text_);
+        QList<int> next = narrowing ? tagstore::shownRowsAmong(entries_, shown_, text)
+                                    : tagstore::shownRows(entries_, text);
+        switch (way_) {
+        case FilterWay::HideRows:
+        case FilterWay::HideRowsNarrowing:
+            hideRows(next);
+            break;
+        case FilterWay::Refill:
+        case FilterWay::RefillNarrowing: {
+            QStringList texts;
+            texts.reserve(next.size());
+            for (int row : next)
+                texts << entries_.at(row);
+            list_->clear();
+            list_->addItems(texts);
+            break;
+        }
+        case FilterWay::ProxyModel:
+            proxy_.setText(text);
+            break;
+        }
+        shown_ = std::move(next);
+        text_ = text;
+    }
+
+private:
+    // Only the rows that change, found by walking both ascending lists.
+    void hideRows(const QList<int> &next) {
+        qsizetype a = 0;
+        qsizetype b = 0;
+        while (a < shown_.size() || b < next.size()) {
+            const int was = a < shown_.size() ? shown_[a] : INT_MAX;
+            const int now = b < next.size() ? next[b] : INT_MAX;
+            if (was == now) {
+                ++a;
+                ++b;
+            } else if (was < now) {
+                list_->setRowHidden(was, true);
+                ++a;
+            } else {
+                list_->setRowHidden(now, false);
+                ++b;
+            }
+        }
+    }
+
+    QListWidget *list_;
+    FilterWay way_;
+    QStringList entries_;
+    QString text_;
+    QList<int> shown_;
+    ContainsProxy proxy_;
+    std::unique_ptr<QListView> view_;
+};
+
+void BM_FilterOtherWay(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const auto way = static_cast<FilterWay>(state.range(1));
+    const FilterKey &key = kFilterKeys[state.range(2)];
+    const QString before = key.before.isNull() ? QString() : key.before;
+    const QString after = key.key.isEmpty() ? before.chopped(1) : before + key.key;
+    useStore(files);
+    search_window window;
+    window.show();
+    paintNow(&window);
+    OtherFilter filter(&window, way);
+    for (auto _ : state) {
+        state.PauseTiming();
+        filter.set(before);
+        paintNow(&window);
+        state.ResumeTiming();
+        filter.set(after);
+        paintNow(&window);
+    }
+    state.counters["shown"] = filter.shown();
+    finish(state);
+}
+
 struct ProbeRun {
     double seconds = 0; // the whole process, from its start to its end
     QByteArray output;
@@ -320,6 +503,18 @@ BENCHMARK(BM_SaveTagList) STORE_SIZES;
 BENCHMARK(BM_TagModeEntry) STORE_SIZES;
 BENCHMARK(BM_TagSearch)->ArgsProduct({{100000, 1000000}, {2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickFileName) STORE_SIZES;
+BENCHMARK(BM_FilterOneKey)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterOtherWay)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        for (int files : {100000, 1000000})
+            for (int way = 0; way <= 4; ++way)
+                for (int key = 0; key <= 2; ++key)
+                    if (files == 100000 || way != int(FilterWay::ProxyModel))
+                        b->Args({files, way, key});
+    })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderRebuild) STORE_SIZES;
 BENCHMARK(BM_Publish) STORE_SIZES;
 BENCHMARK(BM_EditorOk) STORE_SIZES;

@@ -1,33 +1,45 @@
 #include "rules/EntryFilter.h"
 
+#include "json/JsonValue.h"
+
 namespace tagstore {
+
+namespace {
+// Each entry's characters lie in a block of their own: asking for those a few entries ahead keeps
+// the comparison from waiting on memory at every entry.
+constexpr qsizetype kAhead = 8;
+} // namespace
 
 bool entryShown(const QString &entry, const QString &text) {
     return entry.contains(text, Qt::CaseInsensitive);
 }
 
-QList<int> shownRows(const QStringList &entries, const QString &text) {
-    QList<int> rows;
+QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, qsizetype from,
+                            qsizetype to, const QString &text) {
+    const auto rowAt = [rows](qsizetype i) { return rows ? rows->at(i) : static_cast<int>(i); };
+    QList<int> out;
     if (text.isEmpty()) {
-        rows.reserve(entries.size());
-        for (int row = 0; row < entries.size(); ++row)
-            rows.append(row);
-        return rows;
+        out.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            out.append(rowAt(i));
+        return out;
     }
-    for (int row = 0; row < entries.size(); ++row)
+    for (qsizetype i = from; i < to; ++i) {
+        if (i + kAhead < to)
+            jsonq::prefetch(entries.at(rowAt(i + kAhead)).constData());
+        const int row = rowAt(i);
         if (entryShown(entries.at(row), text))
-            rows.append(row);
-    return rows;
+            out.append(row);
+    }
+    return out;
+}
+
+QList<int> shownRows(const QStringList &entries, const QString &text) {
+    return shownRowsInSlice(entries, nullptr, 0, entries.size(), text);
 }
 
 QList<int> shownRowsAmong(const QStringList &entries, const QList<int> &rows, const QString &text) {
-    if (text.isEmpty())
-        return rows;
-    QList<int> out;
-    for (int row : rows)
-        if (entryShown(entries.at(row), text))
-            out.append(row);
-    return out;
+    return shownRowsInSlice(entries, &rows, 0, rows.size(), text);
 }
 
 bool narrows(const QString &text, const QString &earlier) {

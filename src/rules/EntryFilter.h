@@ -16,9 +16,15 @@ bool entryShown(const QString &entry, const QString &text);
 QList<int> shownRows(const QStringList &entries, const QString &text);
 
 // The rows among `rows` (ascending rows of `entries`) whose entries are shown under `text`. When
-// `rows` are those shown under an earlier text that `text` contains, this gives shownRows(entries,
+// `rows` are those shown under an earlier text that `text` narrows, this gives shownRows(entries,
 // text) while looking only at the entries already shown.
 QList<int> shownRowsAmong(const QStringList &entries, const QList<int> &rows, const QString &text);
+
+// One slice of either, for lists looked through in parts at once: the shown rows among
+// rows[from, to), or among the rows from, ..., to - 1 of `entries` when `rows` is null. The slices'
+// results in order make up the whole.
+QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, qsizetype from,
+                            qsizetype to, const QString &text);
 
 // Whether what `text` shows lies within what `earlier` showed, so that narrowing the earlier rows
 // is enough: every entry holding `text` holds `earlier` too.

@@ -1,6 +1,7 @@
 #include "windows/ListFilter.h"
 
 #include "rules/EntryFilter.h"
+#include "store/BackgroundJob.h"
 #include "windows/SlotGuard.h"
 
 #include <QEvent>
@@ -11,6 +12,10 @@
 #include <QListWidget>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QThread>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,28 @@ bool typesText(const QKeyEvent *key) {
     return held == Qt::NoModifier || held == (Qt::ControlModifier | Qt::AltModifier);
 }
 
+// Comparing folds every character of every entry looked at: a million names take 100 ms on one
+// core. A long list is looked through in slices at once, the window's thread taking the first.
+constexpr qsizetype kSliceFrom = 20000;
+constexpr int kMostSlices = 4;
+
+QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text) {
+    const qsizetype count = among ? among->size() : entries.size();
+    const int slices =
+        count < kSliceFrom ? 1 : std::clamp(QThread::idealThreadCount(), 1, kMostSlices);
+    const auto bound = [&](int slice) { return count * slice / slices; };
+    std::vector<std::unique_ptr<tagstore::BackgroundJob<QList<int>>>> others;
+    for (int slice = 1; slice < slices; ++slice)
+        others.push_back(std::make_unique<tagstore::BackgroundJob<QList<int>>>(
+            [&entries, among, text, from = bound(slice), to = bound(slice + 1)] {
+                return tagstore::shownRowsInSlice(entries, among, from, to, text);
+            }));
+    QList<int> rows = tagstore::shownRowsInSlice(entries, among, 0, bound(1), text);
+    for (auto &job : others)
+        rows.append(job->take());
+    return rows;
+}
+
 } // namespace
 
 ListFilter::ListFilter(QListWidget *list, QWidget *window)
@@ -39,6 +66,8 @@ ListFilter::ListFilter(QListWidget *list, QWidget *window)
             [this](const QString &text) { SlotGuard::run(window_, [&] { show(text); }); });
     edit_->installEventFilter(this);
     list_->installEventFilter(this);
+    // The viewport, not the list: it is resized once the list has laid out its scroll bars.
+    list_->viewport()->installEventFilter(this);
 
     auto *find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), window);
     connect(find, &QShortcut::activated, this, [this] {
@@ -103,9 +132,8 @@ void ListFilter::show(const QString &text) {
     if (!text.isEmpty()) {
         // A text that extends the one shown can only take entries away: only those shown are
         // looked at again.
-        rows = wasAll || !tagstore::narrows(text, shownText_)
-                   ? tagstore::shownRows(entries_, text)
-                   : tagstore::shownRowsAmong(entries_, shownRows_, text);
+        const bool narrowing = !wasAll && tagstore::narrows(text, shownText_);
+        rows = findRows(entries_, narrowing ? &shownRows_ : nullptr, text);
     }
     allShown_ = text.isEmpty();
     const qsizetype everything = entries_.size();
@@ -143,11 +171,10 @@ bool ListFilter::eventFilter(QObject *watched, QEvent *event) {
     SlotGuard::run(window_, [&] {
         if (watched == edit_) {
             handled = editKey(event);
-        } else if (type == QEvent::Resize) {
-            if (isOpen())
-                place();
-        } else {
-            handled = listKey(event);
+        } else if (watched == list_) {
+            handled = type != QEvent::Resize && listKey(event);
+        } else if (type == QEvent::Resize && isOpen()) {
+            place();
         }
     });
     return handled;
