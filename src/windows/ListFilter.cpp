@@ -4,6 +4,7 @@
 #include "store/BackgroundJob.h"
 #include "windows/SlotGuard.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -55,6 +56,18 @@ QList<int> findRows(const QStringList &entries, const QList<int> *among, const Q
     return rows;
 }
 
+// QAbstractScrollArea leaves its viewport margins to its subclasses; the list is the form's own
+// QListWidget, so they are reached through a pointer to the member, which C++ allows a subclass to
+// take.
+class ViewportMargins : public QAbstractScrollArea {
+public:
+    static void set(QAbstractScrollArea *area, const QMargins &margins) {
+        const auto setter = static_cast<void (QAbstractScrollArea::*)(const QMargins &)>(
+            &ViewportMargins::setViewportMargins);
+        (area->*setter)(margins);
+    }
+};
+
 } // namespace
 
 ListFilter::ListFilter(QListWidget *list, QWidget *window)
@@ -91,6 +104,9 @@ bool ListFilter::isOpen() const {
 
 void ListFilter::open(const QString &typed) {
     if (!isOpen()) {
+        // The viewport ends above the filter, so that no entry is ever under it: the last can be
+        // scrolled into sight and clicked like the others.
+        ViewportMargins::set(list_, QMargins(0, 0, 0, edit_->sizeHint().height()));
         place();
         edit_->show();
         edit_->raise();
@@ -122,6 +138,7 @@ void ListFilter::hideEdit() {
     const QSignalBlocker quiet(edit_);
     edit_->clear();
     edit_->hide();
+    ViewportMargins::set(list_, QMargins());
 }
 
 void ListFilter::show(const QString &text) {
@@ -159,8 +176,7 @@ void ListFilter::show(const QString &text) {
 
 void ListFilter::place() {
     const QRect area = list_->viewport()->geometry();
-    const int height = edit_->sizeHint().height();
-    edit_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    edit_->setGeometry(area.left(), area.bottom() + 1, area.width(), edit_->sizeHint().height());
 }
 
 bool ListFilter::eventFilter(QObject *watched, QEvent *event) {

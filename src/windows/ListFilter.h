@@ -10,10 +10,10 @@ class QListWidget;
 class QListWidgetItem;
 
 // Search as you type over a list: a line edit "filterEdit" laid over the bottom of the list's
-// viewport, shown only while the user filters, and the list showing only the entries that hold its
-// text. It opens when the list has the focus and a printable character is typed (the character
-// goes into it) or on Ctrl+F anywhere in the window. Filtering changes nothing but what the list
-// shows.
+// viewport, shown only while the user filters (the viewport ends above it meanwhile, so it hides no
+// entry), and the list showing only the entries that hold its text. It opens when the list has the
+// focus and a printable character is typed (the character goes into it) or on Ctrl+F anywhere in
+// the window. Filtering changes nothing but what the list shows.
 //
 // The list is refilled with the shown entries rather than having rows hidden: a hidden row costs
 // the view more than an entry made anew (see bench_windows, "filter, one key").

@@ -98,6 +98,7 @@ private slots:
     void downGoesToTheFirstEntry();
     void returnActsOnTheFirstEntry_data();
     void returnActsOnTheFirstEntry();
+    void longList();
 
 private:
     std::unique_ptr<search_window> shownWindow();
@@ -215,19 +216,32 @@ void SearchFilterTest::typedTextShowsEntries() {
     QCOMPARE(watcher_->count(), 0);
 }
 
+// The filter takes the bottom of the list's viewport, which ends above it meanwhile: no entry is
+// ever under it.
 void SearchFilterTest::laidOverTheListBottom() {
     auto w = shownWindow();
+    QListWidget *list = w->listWidget;
+    const QRect full = list->viewport()->geometry();
     filter(*w, {"r"});
     QLineEdit *edit = filterOf(*w);
-    const QRect area = w->listWidget->viewport()->geometry();
-    QCOMPARE(edit->parentWidget(), w->listWidget);
-    QCOMPARE(edit->geometry().bottom(), area.bottom());
-    QCOMPARE(edit->geometry().left(), area.left());
-    QCOMPARE(edit->geometry().width(), area.width());
+    const auto checkPlace = [&] {
+        const QRect area = list->viewport()->geometry();
+        QCOMPARE(edit->parentWidget(), list);
+        QCOMPARE(edit->geometry().top(), area.bottom() + 1);
+        QCOMPARE(edit->geometry().left(), area.left());
+        QCOMPARE(edit->geometry().width(), area.width());
+        QVERIFY(list->contentsRect().contains(edit->geometry()));
+    };
+    checkPlace();
+    QCOMPARE(list->viewport()->geometry().top(), full.top());
+    QCOMPARE(list->viewport()->geometry().height(), full.height() - edit->height());
     // It follows the list when the window is resized.
     w->resize(w->width() + 200, w->height() - 100);
-    QTRY_COMPARE(edit->geometry().bottom(), w->listWidget->viewport()->geometry().bottom());
-    QCOMPARE(edit->geometry().width(), w->listWidget->viewport()->geometry().width());
+    QTRY_COMPARE(edit->geometry().top(), list->viewport()->geometry().bottom() + 1);
+    checkPlace();
+    // Closed, it gives the viewport back.
+    pressKey(Qt::Key_Escape);
+    QCOMPARE(list->viewport()->geometry().bottom(), list->contentsRect().bottom());
 }
 
 // Once the filter is open, a key typed into the list (after a click on an entry, say) is added to
@@ -496,6 +510,57 @@ void SearchFilterTest::returnActsOnTheFirstEntry() {
     QCOMPARE(gui::itemTexts(w->listWidget), shown);
     if (!shown.isEmpty())
         QCOMPARE(w->listWidget->currentRow(), 0);
+}
+
+// Long enough that the list is looked through in parts at once and laid out a few thousand entries
+// at a time: key by key the list shows what it should, and the last shown entry can be clicked.
+void SearchFilterTest::longList() {
+    constexpr int kNames = 50000;
+    QStringList names;
+    QByteArray list;
+    for (int i = 0; i < kNames; ++i) {
+        names << (i % 5 == 0 ? QStringLiteral("报告 %1.docx").arg(i)
+                             : QStringLiteral("F%1.txt").arg(i));
+        list += (i ? ", \"" : "\"") + names.last().toUtf8() + "\"";
+    }
+    folder_->writeData(R"({"mark_all": [], "file_all": [)" + list +
+                       R"(], "mark": {}, "file": {"F49999.txt": ["T"]}})");
+    auto w = shownWindow();
+    QCOMPARE(w->listWidget->count(), kNames);
+
+    const auto expected = [&](const QString &text) {
+        QStringList out;
+        for (const QString &name : names)
+            if (name.contains(text, Qt::CaseInsensitive))
+                out << name;
+        return out;
+    };
+    filter(*w, {"f"});
+    QCOMPARE(gui::itemTexts(w->listWidget), expected("f"));
+    typeKeys({"4", "9"});
+    QCOMPARE(gui::itemTexts(w->listWidget), expected("f49"));
+    typeKeys({kBackspace, kBackspace, kBackspace, "9", "9", "9"});
+    QCOMPARE(gui::itemTexts(w->listWidget), expected("999"));
+    typeKeys({kBackspace, kBackspace, kBackspace, ".", "T"});
+    const QStringList shown = expected(".T");
+    QCOMPARE(shown.size(), kNames * 4 / 5);
+    QCOMPARE(gui::itemTexts(w->listWidget), shown);
+
+    QListWidget *l = w->listWidget;
+    QListWidgetItem *last = l->item(l->count() - 1);
+    // Laid out: below the first entry by as many rows as there are entries before it.
+    QTRY_VERIFY(l->visualItemRect(last).isValid());
+    QCOMPARE(l->visualItemRect(last).top() - l->visualItemRect(l->item(0)).top(),
+             (l->count() - 1) * l->visualItemRect(l->item(0)).height());
+    // Scrolled into sight, the last entry is where a click reaches it, not under the filter.
+    l->scrollToItem(last);
+    const QPoint centre = l->visualItemRect(last).center();
+    QCOMPARE(w->childAt(l->viewport()->mapTo(w.get(), centre)), l->viewport());
+    gui::clickItem(l, l->count() - 1);
+    QCOMPARE(gui::columnTexts(w->tableWidget), QStringList{"T"});
+    pressKey(Qt::Key_Escape);
+    QCOMPARE(gui::itemTexts(w->listWidget), names);
+    QCOMPARE(watcher_->count(), 0);
 }
 
 QTEST_MAIN(SearchFilterTest)

@@ -17,6 +17,8 @@ private slots:
     void narrows();
     void narrowingFindsWhatStartingOverFinds_data();
     void narrowingFindsWhatStartingOverFinds();
+    void slicesMakeUpTheWhole_data();
+    void slicesMakeUpTheWhole();
 };
 
 void EntryFilterTest::entryShown_data() {
@@ -168,6 +170,42 @@ void EntryFilterTest::narrowingFindsWhatStartingOverFinds() {
         earlier = text;
         rows = fresh;
     }
+}
+
+// A list looked through in slices: the slices' rows, one after the other, are the rows of the
+// whole, whether the slices run over every entry or over the rows shown before.
+void EntryFilterTest::slicesMakeUpTheWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("bounds"); // from 0 to the end, ascending
+    QTest::newRow("one slice") << "a" << QList<int>{0, 1000};
+    QTest::newRow("four slices") << "a" << QList<int>{0, 250, 500, 750, 1000};
+    QTest::newRow("uneven, an empty one") << "7" << QList<int>{0, 1, 1, 999, 1000};
+    QTest::newRow("Chinese") << QStringLiteral("报") << QList<int>{0, 333, 666, 1000};
+    QTest::newRow("empty text") << "" << QList<int>{0, 400, 1000};
+    QTest::newRow("nothing found") << "zz" << QList<int>{0, 500, 1000};
+}
+
+void EntryFilterTest::slicesMakeUpTheWhole() {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, bounds);
+    QStringList entries;
+    for (int i = 0; i < 1000; ++i)
+        entries << (i % 3 ? QStringLiteral("A%1.txt").arg(i) : QStringLiteral("报告 %1").arg(i));
+    QList<int> sliced;
+    for (int i = 0; i + 1 < bounds.size(); ++i)
+        sliced += shownRowsInSlice(entries, nullptr, bounds[i], bounds[i + 1], text);
+    QCOMPARE(sliced, tagstore::shownRows(entries, text));
+
+    // Among the rows of every other entry, cut at the same places scaled down.
+    QList<int> among;
+    for (int row = 0; row < entries.size(); row += 2)
+        among << row;
+    sliced.clear();
+    for (int i = 0; i + 1 < bounds.size(); ++i)
+        sliced += shownRowsInSlice(entries, &among, bounds[i] / 2, bounds[i + 1] / 2, text);
+    QCOMPARE(sliced, shownRowsAmong(entries, among, text));
+    for (int row : sliced)
+        QVERIFY(row % 2 == 0 && tagstore::entryShown(entries.at(row), text));
 }
 
 QTEST_APPLESS_MAIN(EntryFilterTest)
