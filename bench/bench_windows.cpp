@@ -376,11 +376,13 @@ public:
 private:
     // Only the rows that change, found by walking both ascending lists.
     void hideRows(const QList<int> &next) {
-        qsizetype a = 0;
-        qsizetype b = 0;
-        while (a < shown_.size() || b < next.size()) {
-            const int was = a < shown_.size() ? shown_[a] : INT_MAX;
-            const int now = b < next.size() ? next[b] : INT_MAX;
+        const int wasCount = static_cast<int>(shown_.size());
+        const int nowCount = static_cast<int>(next.size());
+        int a = 0;
+        int b = 0;
+        while (a < wasCount || b < nowCount) {
+            const int was = a < wasCount ? shown_.at(a) : INT_MAX;
+            const int now = b < nowCount ? next.at(b) : INT_MAX;
             if (was == now) {
                 ++a;
                 ++b;

@@ -7,24 +7,24 @@ namespace tagstore {
 namespace {
 // Each entry's characters lie in a block of their own: asking for those a few entries ahead keeps
 // the comparison from waiting on memory at every entry.
-constexpr qsizetype kAhead = 8;
+constexpr int kAhead = 8;
 } // namespace
 
 bool entryShown(const QString &entry, const QString &text) {
     return entry.contains(text, Qt::CaseInsensitive);
 }
 
-QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, qsizetype from,
-                            qsizetype to, const QString &text) {
-    const auto rowAt = [rows](qsizetype i) { return rows ? rows->at(i) : static_cast<int>(i); };
+QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, int from, int to,
+                            const QString &text) {
+    const auto rowAt = [rows](int i) { return rows ? rows->at(i) : i; };
     QList<int> out;
     if (text.isEmpty()) {
         out.reserve(to - from);
-        for (qsizetype i = from; i < to; ++i)
+        for (int i = from; i < to; ++i)
             out.append(rowAt(i));
         return out;
     }
-    for (qsizetype i = from; i < to; ++i) {
+    for (int i = from; i < to; ++i) {
         if (i + kAhead < to)
             jsonq::prefetch(entries.at(rowAt(i + kAhead)).constData());
         const int row = rowAt(i);
@@ -35,11 +35,11 @@ QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, 
 }
 
 QList<int> shownRows(const QStringList &entries, const QString &text) {
-    return shownRowsInSlice(entries, nullptr, 0, entries.size(), text);
+    return shownRowsInSlice(entries, nullptr, 0, static_cast<int>(entries.size()), text);
 }
 
 QList<int> shownRowsAmong(const QStringList &entries, const QList<int> &rows, const QString &text) {
-    return shownRowsInSlice(entries, &rows, 0, rows.size(), text);
+    return shownRowsInSlice(entries, &rows, 0, static_cast<int>(rows.size()), text);
 }
 
 bool narrows(const QString &text, const QString &earlier) {

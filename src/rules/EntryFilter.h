@@ -23,8 +23,8 @@ QList<int> shownRowsAmong(const QStringList &entries, const QList<int> &rows, co
 // One slice of either, for lists looked through in parts at once: the shown rows among
 // rows[from, to), or among the rows from, ..., to - 1 of `entries` when `rows` is null. The slices'
 // results in order make up the whole.
-QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, qsizetype from,
-                            qsizetype to, const QString &text);
+QList<int> shownRowsInSlice(const QStringList &entries, const QList<int> *rows, int from, int to,
+                            const QString &text);
 
 // Whether what `text` shows lies within what `earlier` showed, so that narrowing the earlier rows
 // is enough: every entry holding `text` holds `earlier` too.

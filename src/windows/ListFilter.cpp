@@ -36,14 +36,16 @@ bool typesText(const QKeyEvent *key) {
 
 // Comparing folds every character of every entry looked at: a million names take 100 ms on one
 // core. A long list is looked through in slices at once, the window's thread taking the first.
-constexpr qsizetype kSliceFrom = 20000;
+constexpr int kSliceFrom = 20000;
 constexpr int kMostSlices = 4;
 
 QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text) {
-    const qsizetype count = among ? among->size() : entries.size();
+    const int count = static_cast<int>(among ? among->size() : entries.size());
     const int slices =
         count < kSliceFrom ? 1 : std::clamp(QThread::idealThreadCount(), 1, kMostSlices);
-    const auto bound = [&](int slice) { return count * slice / slices; };
+    const auto bound = [&](int slice) {
+        return static_cast<int>(static_cast<qint64>(count) * slice / slices);
+    };
     std::vector<std::unique_ptr<tagstore::BackgroundJob<QList<int>>>> others;
     for (int slice = 1; slice < slices; ++slice)
         others.push_back(std::make_unique<tagstore::BackgroundJob<QList<int>>>(
