@@ -199,7 +199,8 @@ bool ListFilter::eventFilter(QObject *watched, QEvent *event) {
 }
 
 // A printable key, or a character an input method commits, opens the filter and goes into it.
-// Escape in the list closes an open filter instead of the window.
+// While the filter is open, Backspace in the list takes its last character away, and Escape closes
+// it instead of the window.
 bool ListFilter::listKey(QEvent *event) {
     if (event->type() == QEvent::InputMethod) {
         const QString committed = static_cast<QInputMethodEvent *>(event)->commitString();
@@ -211,9 +212,17 @@ bool ListFilter::listKey(QEvent *event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && isOpen()) {
-        close();
-        return true;
+    if (key->modifiers() == Qt::NoModifier && isOpen()) {
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace) {
+            open(QString());
+            edit_->end(false);
+            edit_->backspace();
+            return true;
+        }
     }
     if (!typesText(key))
         return false;

@@ -245,7 +245,7 @@ void SearchFilterTest::laidOverTheListBottom() {
 }
 
 // Once the filter is open, a key typed into the list (after a click on an entry, say) is added to
-// the filter's text and the focus goes back there.
+// the filter's text and the focus goes back there; Backspace there takes a character away.
 void SearchFilterTest::typingInTheListGoesOnInTheFilter() {
     auto w = shownWindow();
     filter(*w, {"r", "e"});
@@ -256,6 +256,13 @@ void SearchFilterTest::typingInTheListGoesOnInTheFilter() {
     QCOMPARE(filterOf(*w)->text(), QStringLiteral("report-"));
     QVERIFY(filterOf(*w)->hasFocus());
     QCOMPARE(gui::itemTexts(w->listWidget), QStringList{"report-2.pdf"});
+    // So does Backspace.
+    gui::clickItem(w->listWidget, 0);
+    pressKey(Qt::Key_Backspace);
+    QCOMPARE(filterOf(*w)->text(), QStringLiteral("report"));
+    QVERIFY(filterOf(*w)->hasFocus());
+    QCOMPARE(gui::itemTexts(w->listWidget),
+             QStringList({"Report.docx", "report-2.pdf", "REPORT_final.txt"}));
 }
 
 // A character that an input method commits (a Chinese one, typically) opens the filter too.
