@@ -77,8 +77,9 @@ ListFilter::ListFilter(QListWidget *list, QWidget *window)
     edit_->setObjectName(QStringLiteral("filterEdit"));
     edit_->setPlaceholderText(QStringLiteral("筛选…"));
     edit_->hide();
-    connect(edit_, &QLineEdit::textChanged, this,
-            [this](const QString &text) { SlotGuard::run(window_, [&] { show(text); }); });
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        SlotGuard::run(window_, [&] { showEntriesFor(text); });
+    });
     edit_->installEventFilter(this);
     list_->installEventFilter(this);
     // The viewport, not the list: it is resized once the list has laid out its scroll bars.
@@ -123,7 +124,7 @@ void ListFilter::open(const QString &typed) {
 void ListFilter::close() {
     const bool wasOpen = isOpen();
     hideEdit();
-    show(QString());
+    showEntriesFor(QString());
     if (wasOpen)
         list_->setFocus(Qt::OtherFocusReason);
 }
@@ -143,7 +144,7 @@ void ListFilter::hideEdit() {
     ViewportMargins::set(list_, QMargins());
 }
 
-void ListFilter::show(const QString &text) {
+void ListFilter::showEntriesFor(const QString &text) {
     if (text == shownText_)
         return;
     const bool wasAll = allShown_;

@@ -45,7 +45,9 @@ protected:
 
 private:
     void open(const QString &typed);
-    void show(const QString &text);
+    // Shows the entries that hold `text` (every entry for an empty one), refilling the list only
+    // when they differ from those shown.
+    void showEntriesFor(const QString &text);
     void place();
     void hideEdit();
     bool listKey(QEvent *event);
