@@ -303,7 +303,7 @@ void BM_FilterOneKey(benchmark::State &state) {
 // extends the last (1); the list refilled with the entries shown, each text from the start (2);
 // the same, narrowing as (1) does (3), the way the window takes; a list view of the same size in
 // the list's place, showing the list's model through a filtering proxy, as a QListWidget takes no
-// other model (4; at 100k only, a key at 1M taking half a minute).
+// other model (4; at 100k only, where the Backspace back to every entry takes over two seconds).
 enum class FilterWay { HideRows, HideRowsNarrowing, Refill, RefillNarrowing, ProxyModel };
 
 class ContainsProxy : public QSortFilterProxyModel {
