@@ -199,6 +199,11 @@ void SearchFilterTest::typedTextShowsEntries() {
     auto w = shownWindow();
     if (tagMode)
         gui::click(w->pushButton_2);
+    gui::clickItem(w->listWidget, 0); // Report.docx with its tag, or the tag Alpha
+    const QStringList table = gui::columnTexts(w->tableWidget);
+    const QStringList selected = gui::itemTexts(w->listWidget_2);
+    QCOMPARE(selected, QStringList{tagMode ? "Alpha" : "Report.docx"});
+    QCOMPARE(table, tagMode ? QStringList() : QStringList{"Alpha"});
     const QByteArray data = folder_->data();
 
     filter(*w, keys);
@@ -209,8 +214,8 @@ void SearchFilterTest::typedTextShowsEntries() {
     QCOMPARE(gui::itemTexts(w->listWidget), shown);
     // The mode, the selected list, the table and the files are as they were.
     QCOMPARE(w->label_8, tagMode ? QStringLiteral("1") : QStringLiteral("0"));
-    QCOMPARE(w->listWidget_2->count(), 0);
-    QCOMPARE(w->tableWidget->rowCount(), 0);
+    QCOMPARE(gui::itemTexts(w->listWidget_2), selected);
+    QCOMPARE(gui::columnTexts(w->tableWidget), table);
     QCOMPARE(folder_->data(), data);
     QVERIFY(w->isVisible());
     QCOMPARE(watcher_->count(), 0);
