@@ -1,6 +1,8 @@
 #include "windows/add_window.h"
 
+#include "rules/TagCounts.h"
 #include "rules/TagList.h"
+#include "rules/TagRename.h"
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
 #include "windows/Notice.h"
@@ -8,6 +10,9 @@
 #include "windows/TableCells.h"
 #include "windows/WindowSetup.h"
 
+#include <QAction>
+#include <QInputDialog>
+#include <QMenu>
 #include <algorithm>
 
 add_window::add_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
@@ -22,6 +27,15 @@ add_window::add_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) 
     lineEdit->setFocus();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(tableWidget, &QTableWidget::clicked, this, &add_window::click);
+
+    action_rename = new QAction(QStringLiteral("重命名…"), this);
+    action_rename->setObjectName(QStringLiteral("action_rename"));
+    action_rename->setShortcut(QKeySequence(Qt::Key_F2));
+    action_rename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tableWidget->addAction(action_rename);
+    connect(action_rename, &QAction::triggered, this, &add_window::rename_mark);
+    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tableWidget, &QWidget::customContextMenuRequested, this, &add_window::showMenu);
 }
 
 QStringList add_window::rows() const {
@@ -30,13 +44,26 @@ QStringList add_window::rows() const {
 
 void add_window::showRows(const QStringList &tags) {
     TableCells::showList(tableWidget, tags);
+    for (int row = 0; row < tableWidget->rowCount(); ++row)
+        if (QTableWidgetItem *item = tableWidget->item(row, 0))
+            item->setToolTip(tagstore::fileCountText(counts_.value(item->text())));
 }
 
 void add_window::search() {
-    QStringList tags = tagstore::storedTags(tags_->read());
+    const jsonq::JsonValue &doc = tags_->read();
+    QStringList tags = tagstore::storedTags(doc);
+    counts_ = tagstore::filesPerTag(doc);
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
     known_ = tags;
+}
+
+void add_window::countFiles() {
+    try {
+        counts_ = tagstore::filesPerTag(tags_->read(), renames_);
+    } catch (const StoreError &) {
+        // Only the tooltips go stale; the Save reads the document afresh and says what fails.
+    }
 }
 
 void add_window::save_table() {
@@ -69,8 +96,11 @@ void add_window::click(const QModelIndex &index) {
 
 void add_window::delete_mark() {
     SlotGuard::run(this, [this] {
-        if (!Notice::confirm(this, QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件"
-                                                  "将会失去此标签！")))
+        if (!Notice::confirm(
+                this,
+                QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件"
+                               "将会失去此标签！"),
+                QStringLiteral("共有 %1 个文件使用此标签。").arg(counts_.value(label_5))))
             return;
         QStringList current = rows();
         const auto lowest = current.lastIndexOf(label_5);
@@ -85,14 +115,72 @@ void add_window::save_to_json() {
     SlotGuard::run(this, [this] {
         try {
             const QStringList table = rows();
-            tags_->change(
-                [&](jsonq::JsonValue &doc) { tagstore::saveTagList(doc, table, known_); });
+            tags_->change([&](jsonq::JsonValue &doc) {
+                tagstore::saveRenamedTagList(doc, table, renames_, known_);
+            });
         } catch (const StoreError &e) {
             // Nothing was stored: the dialog stays open with the user's table so they can retry.
             Notice::show(this, QStringLiteral("保存失败，标签没有保存：%1").arg(e.reason()));
             return;
         }
+        renames_.clear(); // stored: the table now matches the document
         Notice::show(this, QStringLiteral("保存完成！"));
         close();
+    });
+}
+
+void add_window::showMenu(const QPoint &pos) {
+    SlotGuard::run(this, [&] {
+        const QModelIndex at = tableWidget->indexAt(pos);
+        if (at.isValid())
+            tableWidget->setCurrentCell(at.row(), 0);
+        else if (tableWidget->currentRow() < 0)
+            return;
+        QMenu menu(this);
+        menu.addAction(action_rename);
+        const QRect cell = tableWidget->visualRect(tableWidget->currentIndex());
+        menu.exec(tableWidget->viewport()->mapToGlobal(at.isValid() ? pos : cell.center()));
+    });
+}
+
+void add_window::rename_mark() {
+    SlotGuard::run(this, [this] {
+        const int row = tableWidget->currentRow();
+        const QTableWidgetItem *item = row < 0 ? nullptr : tableWidget->item(row, 0);
+        if (!item)
+            return;
+        const QString old = item->text();
+        bool ok = false;
+        const QString typed =
+            QInputDialog::getText(this, QStringLiteral("重命名标签"),
+                                  QStringLiteral("新的标签名："), QLineEdit::Normal, old, &ok);
+        if (!ok)
+            return;
+        const tagstore::TagRenameCheck checked = tagstore::renameRow(rows(), row, typed);
+        switch (checked.result) {
+        case tagstore::TagRenameCheck::Result::Renamed:
+            break;
+        case tagstore::TagRenameCheck::Result::Merge:
+            if (!Notice::ask(
+                    this, QStringLiteral("合并标签"),
+                    QStringLiteral("「%1」将并入「%2」，所有带有「%1」的文件将改为带有「%2」"
+                                   "。确定吗？")
+                        .arg(old, typed)))
+                return;
+            break;
+        case tagstore::TagRenameCheck::Result::AlreadyListed:
+            Notice::show(this, QStringLiteral("标签已存在！"));
+            return;
+        case tagstore::TagRenameCheck::Result::HoldsSpace:
+            Notice::show(this, QStringLiteral("标签不能含有空格！"));
+            return;
+        case tagstore::TagRenameCheck::Result::Empty:
+            Notice::show(this, QStringLiteral("请输入标签！"));
+            return;
+        }
+        renames_.append({old, typed});
+        countFiles();
+        showRows(checked.rows);
+        tableWidget->setCurrentCell(static_cast<int>(checked.rows.indexOf(typed)), 0);
     });
 }

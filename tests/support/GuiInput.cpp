@@ -2,10 +2,12 @@
 
 #include "windows/TableCells.h"
 
+#include <QAbstractScrollArea>
+#include <QMenu>
+#include <QTimer>
 #include <QtTest>
 
 namespace gui {
-namespace {
 
 QPoint cellCentre(QTableWidget *table, int row, int column) {
     const QModelIndex index = table->model()->index(row, column);
@@ -19,7 +21,38 @@ QPoint itemCentre(QListWidget *list, int row) {
     return list->visualItemRect(item).center();
 }
 
-} // namespace
+QStringList contextMenu(QWidget *widget, const QPoint &pos, const QString &choose) {
+    QStringList shown;
+    // The menu runs its own event loop until it closes: it is answered from a timer meanwhile.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            shown << action->objectName();
+            if (!choose.isEmpty() && action->objectName() == choose && action->isEnabled())
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    poll.start();
+    auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+    QWidget *target = area ? area->viewport() : widget;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+    QApplication::sendEvent(target, &event);
+    // A widget that shows no menu leaves the timer waiting: give it a moment, then stop.
+    QTest::qWait(20);
+    poll.stop();
+    return shown;
+}
 
 bool click(QAbstractButton *button, const char *file, int line) {
     if (!button) {

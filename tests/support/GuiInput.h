@@ -22,6 +22,14 @@ void doubleClickCell(QTableWidget *table, int row, int column);
 void clickItem(QListWidget *list, int row);
 void doubleClickItem(QListWidget *list, int row);
 
+// Opens the context menu of `widget` at `pos` (in its own coordinates) as a right-click does and
+// returns the object names of the actions it shows; when `choose` names one of them, that one is
+// triggered, else the menu is closed.
+QStringList contextMenu(QWidget *widget, const QPoint &pos, const QString &choose = QString());
+// The centre of a cell or an entry, in the coordinates of its view's viewport.
+QPoint cellCentre(QTableWidget *table, int row, int column);
+QPoint itemCentre(QListWidget *list, int row);
+
 // The texts of one table column from the top; an empty cell reads as "".
 QStringList columnTexts(const QTableWidget *table, int column = 0);
 QStringList itemTexts(const QListWidget *list);

@@ -37,6 +37,7 @@ void ModalWatcher::poll() {
         Box seen;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.informativeText = box->informativeText();
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         seen.format = box->textFormat();

@@ -18,6 +18,7 @@ public:
     struct Box {
         QString title;
         QString text;
+        QString informativeText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         Qt::TextFormat format = Qt::AutoText;
