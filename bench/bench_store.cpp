@@ -2,6 +2,7 @@
 // saving the tag list. Every argument is the number of files; the store holds 1000 tags.
 #include "BenchStores.h"
 #include "RunBenchmarks.h"
+#include "rules/TagCounts.h"
 #include "rules/TagList.h"
 #include "store/CachedDocument.h"
 #include "store/JsonData.h"
@@ -111,6 +112,15 @@ void BM_SaveTagList(benchmark::State &state) {
     setCounters(state, storeOf(files).data.size());
 }
 
+// The count behind the tooltips of every tag list: one pass over `file` of a parsed document.
+void BM_CountFilesPerTag(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const JsonValue doc = parseJson(storeOf(files).data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filesPerTag(doc));
+    setCounters(state, storeOf(files).data.size());
+}
+
 } // namespace
 
 #define STORE_SIZES                                                                                \
@@ -124,6 +134,7 @@ BENCHMARK(BM_CachedReadTags) STORE_SIZES;
 BENCHMARK(BM_StoreTextTags) STORE_SIZES;
 BENCHMARK(BM_WriteTagsFile) STORE_SIZES;
 BENCHMARK(BM_SaveTagList) STORE_SIZES;
+BENCHMARK(BM_CountFilesPerTag) STORE_SIZES;
 
 int main(int argc, char **argv) {
     return runBenchmarks(argc, argv);

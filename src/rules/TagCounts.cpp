@@ -1,9 +1,65 @@
 #include "rules/TagCounts.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace tagstore {
+namespace {
+
+// Addresses of units to tag numbers: open addressing, linear probing, kept at most half full.
+class UnitsTable {
+public:
+    UnitsTable() : slots_(1024) {}
+
+    int find(const QChar *units) const {
+        for (std::size_t i = slotOf(units);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].units == units)
+                return slots_[i].tag;
+            if (!slots_[i].units)
+                return -1;
+        }
+    }
+
+    void insert(const QChar *units, int tag) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        place(units, tag);
+        ++used_;
+    }
+
+private:
+    struct Slot {
+        const QChar *units = nullptr;
+        int tag = -1;
+    };
+
+    std::size_t slotOf(const QChar *units) const {
+        auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(units));
+        bits *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(bits >> 20) & (slots_.size() - 1);
+    }
+
+    void place(const QChar *units, int tag) {
+        std::size_t i = slotOf(units);
+        while (slots_[i].units)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {units, tag};
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot &slot : old)
+            if (slot.units)
+                place(slot.units, slot.tag);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
 
 using jsonq::JsonValue;
 
@@ -17,11 +73,12 @@ QHash<QString, int> filesPerTag(const JsonValue &doc, const QList<TagRename> &re
     const QHash<QString, QString> finalName = finalNames(renames);
 
     // Equal strings of one parse share their units, so a tag is mostly found by the address of
-    // its units, without hashing its text: a few thousand distinct tags over millions of elements.
+    // its units in a small open table that stays in the cache, without hashing its text: a few
+    // thousand distinct tags over millions of elements.
     std::vector<int> perTag;
     QList<QString> names;
     QHash<QString, int> byName;
-    std::unordered_map<const QChar *, int> byUnits;
+    UnitsTable byUnits;
     std::vector<int> inThisList;
     for (const jsonq::JsonMember &entry : files->object()) {
         if (!entry.value.isArray())
@@ -31,11 +88,8 @@ QHash<QString, int> filesPerTag(const JsonValue &doc, const QList<TagRename> &re
             if (!v.isString())
                 continue;
             const QStringView units = v.stringView();
-            int tag = -1;
-            const auto known = units.isEmpty() ? byUnits.end() : byUnits.find(units.data());
-            if (known != byUnits.end()) {
-                tag = known->second;
-            } else {
+            int tag = units.isEmpty() ? -1 : byUnits.find(units.data());
+            if (tag < 0) {
                 QString name = v.string();
                 name = finalName.value(name, name);
                 const auto found = byName.constFind(name);
@@ -48,15 +102,9 @@ QHash<QString, int> filesPerTag(const JsonValue &doc, const QList<TagRename> &re
                     byName.insert(name, tag);
                 }
                 if (!units.isEmpty())
-                    byUnits.emplace(units.data(), tag);
+                    byUnits.insert(units.data(), tag);
             }
-            bool counted = false;
-            for (const int seen : inThisList)
-                if (seen == tag) {
-                    counted = true;
-                    break;
-                }
-            if (!counted) {
+            if (std::find(inThisList.begin(), inThisList.end(), tag) == inThisList.end()) {
                 inThisList.push_back(tag);
                 ++perTag[static_cast<std::size_t>(tag)];
             }

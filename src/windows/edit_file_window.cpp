@@ -1,6 +1,7 @@
 #include "windows/edit_file_window.h"
 
 #include "rules/Selection.h"
+#include "rules/TagCounts.h"
 #include "rules/TagList.h"
 #include "rules/TwoDocumentSave.h"
 #include "store/ProgramPaths.h"
@@ -44,6 +45,10 @@ void edit_file_window::show_mark() {
         throw; // an editor without the tag list is of no use: the editor is not built
     }
     TableCells::showList(tableWidget, tagstore::storedTags(*doc));
+    const QHash<QString, int> counts = tagstore::filesPerTag(*doc);
+    for (int row = 0; row < tableWidget->rowCount(); ++row)
+        if (QTableWidgetItem *item = tableWidget->item(row, 0))
+            item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
 }
 
 void edit_file_window::showSelection() {
