@@ -48,15 +48,39 @@ std::optional<QStringList> fileTags(const JsonValue &doc, const QString &name) {
 }
 
 QStringList filesWithTags(const JsonValue &doc, const QStringList &wanted) {
+    return filesWithTags(doc, wanted, {});
+}
+
+QStringList filesWithTags(const JsonValue &doc, const QStringList &wanted,
+                          const QStringList &excluded) {
     const JsonObject &files = jsonq::objectMember(jsonq::rootObject(doc), QStringLiteral("file"));
     QStringList out;
     for (const jsonq::JsonMember &entry : files) {
         const JsonArray &list = tagList(entry);
         if (std::all_of(wanted.begin(), wanted.end(),
-                        [&list](const QString &tag) { return holds(list, tag); }))
+                        [&list](const QString &tag) { return holds(list, tag); }) &&
+            std::none_of(excluded.begin(), excluded.end(),
+                         [&list](const QString &tag) { return holds(list, tag); }))
             out << entry.key;
     }
     return out;
+}
+
+QList<TagChoice> withChoice(QList<TagChoice> choices, const TagChoice &choice) {
+    for (TagChoice &held : choices)
+        if (held.tag == choice.tag) {
+            held.excluded = choice.excluded;
+            return choices;
+        }
+    choices.append(choice);
+    return choices;
+}
+
+QList<TagChoice> withoutChoice(QList<TagChoice> choices, const TagChoice &choice) {
+    const auto first = choices.indexOf(choice);
+    if (first >= 0)
+        choices.removeAt(first);
+    return choices;
 }
 
 QStringList withTagSelected(QStringList selected, const QString &text) {

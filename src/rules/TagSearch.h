@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/DocumentShape.h"
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,6 +23,28 @@ std::optional<QStringList> fileTags(const jsonq::JsonValue &doc, const QString &
 // order and repetitions do not matter, an empty selection matches every key. Checks every list,
 // so a damaged entry fails the search wherever it stands.
 QStringList filesWithTags(const jsonq::JsonValue &doc, const QStringList &wanted);
+
+// The keys of `file`, in document order, whose lists hold every wanted tag and none of the
+// excluded ones; with no wanted tag, every file that carries none of the excluded ones.
+QStringList filesWithTags(const jsonq::JsonValue &doc, const QStringList &wanted,
+                          const QStringList &excluded);
+
+// One entry of the search window's selected list: a tag the files must carry, or, excluded, one
+// they must not.
+struct TagChoice {
+    QString tag;
+    bool excluded = false;
+    friend bool operator==(const TagChoice &a, const TagChoice &b) {
+        return a.tag == b.tag && a.excluded == b.excluded;
+    }
+    friend bool operator!=(const TagChoice &a, const TagChoice &b) { return !(a == b); }
+};
+
+// The entries after choosing `tag` one way: an entry of that tag takes the new way in its place (a
+// tag is selected or excluded, never both); otherwise it is appended.
+QList<TagChoice> withChoice(QList<TagChoice> choices, const TagChoice &choice);
+// The entries after a double-click on one: the first equal entry goes, the others keep their order.
+QList<TagChoice> withoutChoice(QList<TagChoice> choices, const TagChoice &choice);
 
 // The selected tags after a click on `text`: appended at the end unless an entry already has
 // exactly that text, so a tag is never selected twice.

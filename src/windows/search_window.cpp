@@ -1,9 +1,11 @@
 #include "windows/search_window.h"
 
+#include "rules/TagCounts.h"
 #include "rules/TagList.h"
 #include "rules/TagSearch.h"
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
+#include "windows/ChoiceItems.h"
 #include "windows/ItemKeys.h"
 #include "windows/ListFilter.h"
 #include "windows/Notice.h"
@@ -12,22 +14,12 @@
 #include "windows/WindowSetup.h"
 #include "windows/openfile_window.h"
 
+#include <QAction>
 #include <QDir>
 #include <QListWidgetItem>
+#include <QMenu>
 #include <QModelIndex>
 #include <optional>
-
-namespace {
-
-QStringList listTexts(const QListWidget *list) {
-    QStringList out;
-    out.reserve(list->count());
-    for (int row = 0; row < list->count(); ++row)
-        out << list->item(row)->text();
-    return out;
-}
-
-} // namespace
 
 search_window::search_window()
     : label_8(QStringLiteral("0")), tags_(CachedDocument::of(ProgramPaths::json_path())) {
@@ -82,6 +74,15 @@ search_window::search_window()
     // Return in the filter acts on the first entry it shows as Return on that entry does.
     filter_ = new ListFilter(listWidget, this);
     connect(filter_, &ListFilter::firstEntryChosen, this, &search_window::returnOnEntry);
+
+    action_exclude = new QAction(QStringLiteral("排除此标签"), this);
+    action_exclude->setObjectName(QStringLiteral("action_exclude"));
+    connect(action_exclude, &QAction::triggered, this, &search_window::exclude_tag);
+    action_include = new QAction(QStringLiteral("选择此标签"), this);
+    action_include->setObjectName(QStringLiteral("action_include"));
+    connect(action_include, &QAction::triggered, this, &search_window::include_tag);
+    listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(listWidget, &QWidget::customContextMenuRequested, this, &search_window::showListMenu);
     enterMode(Mode::FileNames);
 }
 
@@ -109,6 +110,13 @@ void search_window::enterMode(Mode mode) {
     const QStringList entries = tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc);
     listWidget->addItems(entries);
     filter_->setEntries(entries);
+    if (tags) {
+        const QHash<QString, int> counts = tagstore::filesPerTag(doc);
+        for (int row = 0; row < listWidget->count(); ++row) {
+            QListWidgetItem *item = listWidget->item(row);
+            item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
+        }
+    }
 }
 
 void search_window::enterModeOrNotify(Mode mode) {
@@ -132,10 +140,7 @@ void search_window::search_by_markname() {
 void search_window::list1_clicked(QListWidgetItem *item) {
     SlotGuard::run(this, [&] {
         const QString text = item->text();
-        const QStringList selected = listTexts(listWidget_2);
-        const QStringList now = tagstore::withTagSelected(selected, text);
-        if (now.size() > selected.size())
-            listWidget_2->addItem(now.last());
+        choose({text, false});
 
         try {
             const std::optional<QStringList> tags = tagstore::fileTags(tags_->read(), text);
@@ -151,11 +156,10 @@ void search_window::list1_clicked(QListWidgetItem *item) {
 
 void search_window::list2_doubleclicked(QListWidgetItem *item) {
     SlotGuard::run(this, [&] {
-        const QStringList remaining =
-            tagstore::withTagUnselected(listTexts(listWidget_2), item->text());
+        const QList<tagstore::TagChoice> remaining = tagstore::withoutChoice(
+            ChoiceItems::choices(listWidget_2), ChoiceItems::choiceOf(item));
         // `item` belongs to the list being emptied: nothing of it is used past this point.
-        listWidget_2->clear();
-        listWidget_2->addItems(remaining);
+        ChoiceItems::show(listWidget_2, remaining);
     });
 }
 
@@ -163,7 +167,10 @@ void search_window::start_search() {
     SlotGuard::run(this, [this] {
         QStringList found;
         try {
-            found = tagstore::filesWithTags(tags_->read(), listTexts(listWidget_2));
+            QStringList wanted, excluded;
+            for (const tagstore::TagChoice &choice : ChoiceItems::choices(listWidget_2))
+                (choice.excluded ? excluded : wanted) << choice.tag;
+            found = tagstore::filesWithTags(tags_->read(), wanted, excluded);
         } catch (const StoreError &e) {
             notifyUnreadable(e);
             return;
@@ -228,4 +235,46 @@ void search_window::showOpenDialog(const QString &name) {
     dialog->lineEdit->setText(QDir::toNativeSeparators(*path));
     form = std::move(dialog);
     form->show();
+}
+
+void search_window::choose(const tagstore::TagChoice &choice) {
+    const QList<tagstore::TagChoice> before = ChoiceItems::choices(listWidget_2);
+    const QList<tagstore::TagChoice> now = tagstore::withChoice(before, choice);
+    if (now != before)
+        ChoiceItems::show(listWidget_2, now);
+}
+
+void search_window::showListMenu(const QPoint &pos) {
+    SlotGuard::run(this, [&] {
+        QListWidgetItem *item = listWidget->itemAt(pos);
+        if (item)
+            listWidget->setCurrentItem(item);
+        else
+            item = listWidget->currentItem();
+        if (!item)
+            return;
+        QMenu menu(this);
+        if (label_8 == QLatin1String("1"))
+            menu.addActions({action_exclude, action_include});
+        if (menu.isEmpty())
+            return;
+        const QPoint at = listWidget->itemAt(pos) ? pos : listWidget->visualItemRect(item).center();
+        menu.exec(listWidget->viewport()->mapToGlobal(at));
+    });
+}
+
+void search_window::exclude_tag() {
+    SlotGuard::run(this, [this] {
+        if (label_8 != QLatin1String("1"))
+            return;
+        if (const QListWidgetItem *item = listWidget->currentItem())
+            choose({item->text(), true});
+    });
+}
+
+void search_window::include_tag() {
+    if (label_8 != QLatin1String("1"))
+        return;
+    if (QListWidgetItem *item = listWidget->currentItem())
+        list1_clicked(item);
 }

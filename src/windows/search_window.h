@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/TagSearch.h"
 #include "store/CachedDocument.h"
 #include "ui_search.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 class ListFilter;
+class QAction;
 class QListWidgetItem;
 class QModelIndex;
 class StoreError;
@@ -28,6 +30,11 @@ public:
     // The open-path dialog opened last from here.
     std::unique_ptr<QDialog> form;
 
+    // The left list's context menu in tag mode: the entry under it, excluded from the search, or
+    // selected as a click selects it.
+    QAction *action_exclude = nullptr;
+    QAction *action_include = nullptr;
+
 public slots:
     void search_by_filename();
     void search_by_markname();
@@ -37,6 +44,8 @@ public slots:
     void list1_doubleclicked(QListWidgetItem *item);
     void list2_doubleclicked(QListWidgetItem *item);
     void tab_double_clicked(const QModelIndex &index);
+    void exclude_tag();
+    void include_tag();
 
 private:
     enum class Mode { FileNames, Tags };
@@ -50,6 +59,9 @@ private:
     void notifyUnreadable(const StoreError &e);
     // Return on a left-list entry: what a double-click on it does.
     void returnOnEntry(QListWidgetItem *item);
+    void showListMenu(const QPoint &pos);
+    // Makes `choice` an entry of the selected list, in place of the same tag chosen the other way.
+    void choose(const tagstore::TagChoice &choice);
 
     // The program's shared tag document, read at every mode entry, click and search.
     std::shared_ptr<CachedDocument> tags_;
