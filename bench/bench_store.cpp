@@ -2,15 +2,23 @@
 // saving the tag list. Every argument is the number of files; the store holds 1000 tags.
 #include "BenchStores.h"
 #include "RunBenchmarks.h"
+#include "rules/MovedFiles.h"
 #include "rules/TagCounts.h"
 #include "rules/TagList.h"
 #include "store/CachedDocument.h"
 #include "store/JsonData.h"
+#include "store/TreeWalk.h"
 #include "json/JsonParser.h"
 #include "json/JsonWriter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 using namespace tagstore;
 using jsonq::JsonValue;
@@ -121,6 +129,63 @@ void BM_CountFilesPerTag(benchmark::State &state) {
     setCounters(state, storeOf(files).data.size());
 }
 
+// A tree of `entries` files in folders of 1000, and a path document naming every one of them, the
+// first `moved` with a path that no longer exists.
+struct MovedTree {
+    QTemporaryDir dir;
+    QString root;
+    QString pathFile;
+    std::string pathText;
+};
+
+const MovedTree &movedTreeOf(int entries, int moved) {
+    static std::map<std::pair<int, int>, std::unique_ptr<MovedTree>> made;
+    auto &tree = made[{entries, moved}];
+    if (tree)
+        return *tree;
+    tree = std::make_unique<MovedTree>();
+    tree->root = QDir(tree->dir.path()).filePath(QStringLiteral("tree"));
+    tree->pathFile = QDir(tree->dir.path()).filePath(QStringLiteral("path.json"));
+    jsonq::JsonObject paths;
+    for (int i = 0; i < entries; ++i) {
+        const QString folder = QStringLiteral("%1/%2").arg(tree->root).arg(i / 1000);
+        if (i % 1000 == 0)
+            QDir().mkpath(folder);
+        const QString name = QStringLiteral("文件 %1.txt").arg(i);
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot make the benchmark's tree");
+        paths.insert_or_assign(name, JsonValue(i < moved ? QStringLiteral("/gone/") + name
+                                                         : folder + QLatin1Char('/') + name));
+    }
+    tree->pathText = storeText(JsonValue(std::move(paths)));
+    return *tree;
+}
+
+// The whole search for files that moved, but for the window: the path document read, every stored
+// path looked at, the tree walked, the new paths set and the document written once.
+void BM_FindMovedFiles(benchmark::State &state) {
+    const MovedTree &tree =
+        movedTreeOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    int relocated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        JsonData::writeFile(tree.pathFile, tree.pathText);
+        state.ResumeTiming();
+        JsonValue doc = JsonData::parseFile(tree.pathFile, JsonData::readBytes(tree.pathFile));
+        const QList<StoredPath> moved = movedPaths(
+            storedPaths(doc), [](const QString &path) { return QFileInfo::exists(path); });
+        QSet<QString> wanted;
+        for (const StoredPath &entry : moved)
+            wanted.insert(entry.name);
+        const auto folders = findEntriesNamed(tree.root, wanted, [](qint64) { return true; });
+        relocated = relocatePaths(doc, moved, *folders).relocated;
+        JsonData::writeFile(tree.pathFile, storeText(doc));
+    }
+    state.counters["relocated"] = relocated;
+    state.counters["peak_MiB"] = peakMemoryMiB();
+}
+
 } // namespace
 
 #define STORE_SIZES                                                                                \
@@ -135,6 +200,7 @@ BENCHMARK(BM_StoreTextTags) STORE_SIZES;
 BENCHMARK(BM_WriteTagsFile) STORE_SIZES;
 BENCHMARK(BM_SaveTagList) STORE_SIZES;
 BENCHMARK(BM_CountFilesPerTag) STORE_SIZES;
+BENCHMARK(BM_FindMovedFiles)->Args({100000, 10000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     return runBenchmarks(argc, argv);

@@ -8,14 +8,19 @@
 #include "windows/ChoiceItems.h"
 #include "windows/ItemKeys.h"
 #include "windows/ListFilter.h"
+#include "windows/MovedFileSearch.h"
 #include "windows/Notice.h"
+#include "windows/PathOpener.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
 #include "windows/WindowSetup.h"
 #include "windows/openfile_window.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QModelIndex>
@@ -83,6 +88,19 @@ search_window::search_window()
     connect(action_include, &QAction::triggered, this, &search_window::include_tag);
     listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listWidget, &QWidget::customContextMenuRequested, this, &search_window::showListMenu);
+
+    action_reveal = new QAction(QStringLiteral("打开所在文件夹"), this);
+    action_reveal->setObjectName(QStringLiteral("action_reveal"));
+    connect(action_reveal, &QAction::triggered, this, &search_window::reveal_folder);
+    action_copy_path = new QAction(QStringLiteral("复制路径"), this);
+    action_copy_path->setObjectName(QStringLiteral("action_copy_path"));
+    connect(action_copy_path, &QAction::triggered, this, &search_window::copy_path);
+    action_relocate = new QAction(QStringLiteral("查找已移动的文件…"), this);
+    action_relocate->setObjectName(QStringLiteral("action_relocate"));
+    connect(action_relocate, &QAction::triggered, this, &search_window::relocate_files);
+    relocation_ = std::make_unique<MovedFileSearch>(this);
+    tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tableWidget, &QWidget::customContextMenuRequested, this, &search_window::showTableMenu);
     enterMode(Mode::FileNames);
 }
 
@@ -144,8 +162,10 @@ void search_window::list1_clicked(QListWidgetItem *item) {
 
         try {
             const std::optional<QStringList> tags = tagstore::fileTags(tags_->read(), text);
-            if (tags)
+            if (tags) {
                 TableCells::showList(tableWidget, *tags);
+                resultsAreFiles_ = false;
+            }
         } catch (const StoreError &e) {
             notifyUnreadable(e);
             return;
@@ -177,6 +197,7 @@ void search_window::start_search() {
         }
         tableWidget->clearContents();
         tableWidget->setHorizontalHeaderLabels({QStringLiteral("搜索结果")});
+        resultsAreFiles_ = !found.isEmpty();
         if (found.isEmpty())
             found << QStringLiteral("未搜索到满足要求的文件！");
         TableCells::showList(tableWidget, found);
@@ -188,6 +209,7 @@ void search_window::clear_search() {
 }
 
 void search_window::clearResults() {
+    resultsAreFiles_ = false;
     tableWidget->clearContents();
     listWidget_2->clear();
 }
@@ -256,8 +278,8 @@ void search_window::showListMenu(const QPoint &pos) {
         QMenu menu(this);
         if (label_8 == QLatin1String("1"))
             menu.addActions({action_exclude, action_include});
-        if (menu.isEmpty())
-            return;
+        else
+            addFileActions(menu, item->text());
         const QPoint at = listWidget->itemAt(pos) ? pos : listWidget->visualItemRect(item).center();
         menu.exec(listWidget->viewport()->mapToGlobal(at));
     });
@@ -277,4 +299,73 @@ void search_window::include_tag() {
         return;
     if (QListWidgetItem *item = listWidget->currentItem())
         list1_clicked(item);
+}
+
+void search_window::addFileActions(QMenu &menu, const QString &name) {
+    menuName_ = name;
+    menu.addActions({action_reveal, action_copy_path});
+    menu.addSeparator();
+    menu.addAction(action_relocate);
+    action_relocate->setEnabled(!relocation_->running());
+}
+
+void search_window::showTableMenu(const QPoint &pos) {
+    SlotGuard::run(this, [&] {
+        if (label_8 != QLatin1String("1") || !resultsAreFiles_)
+            return;
+        QModelIndex at = tableWidget->indexAt(pos);
+        if (at.isValid())
+            tableWidget->setCurrentIndex(at);
+        else
+            at = tableWidget->currentIndex();
+        const QTableWidgetItem *cell =
+            at.isValid() ? tableWidget->item(at.row(), at.column()) : nullptr;
+        if (!cell)
+            return;
+        QMenu menu(this);
+        addFileActions(menu, cell->text());
+        const QPoint where =
+            tableWidget->indexAt(pos).isValid() ? pos : tableWidget->visualRect(at).center();
+        menu.exec(tableWidget->viewport()->mapToGlobal(where));
+    });
+}
+
+std::optional<QString> search_window::menuPath() {
+    std::optional<QString> path;
+    try {
+        path =
+            tagstore::storedPath(CachedDocument::of(ProgramPaths::file_path())->read(), menuName_);
+    } catch (const StoreError &) {
+        // Unreadable path document or missing entry: both get the one notice below, as a
+        // double-click on the name does.
+    }
+    if (!path)
+        Notice::show(this, QStringLiteral("出错了！"));
+    return path;
+}
+
+void search_window::reveal_folder() {
+    SlotGuard::run(this, [this] {
+        const std::optional<QString> path = menuPath();
+        if (!path)
+            return;
+        PathOpener::open(QDir::toNativeSeparators(QFileInfo(*path).path()), this,
+                         [this](bool opened) {
+                             if (!opened)
+                                 SlotGuard::run(this, [this] {
+                                     Notice::show(this, QStringLiteral("打开失败！请检查路径！"));
+                                 });
+                         });
+    });
+}
+
+void search_window::copy_path() {
+    SlotGuard::run(this, [this] {
+        if (const std::optional<QString> path = menuPath())
+            QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(*path));
+    });
+}
+
+void search_window::relocate_files() {
+    SlotGuard::run(this, [this] { relocation_->start(); });
 }

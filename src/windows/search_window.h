@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class ListFilter;
+class MovedFileSearch;
 class QAction;
 class QListWidgetItem;
+class QMenu;
 class QModelIndex;
 class StoreError;
 
@@ -34,6 +37,11 @@ public:
     // selected as a click selects it.
     QAction *action_exclude = nullptr;
     QAction *action_include = nullptr;
+    // The context menu of a file name (the left list in file-name mode, a result in tag mode):
+    // its stored path's folder opened, the path copied, and the search for files that moved.
+    QAction *action_reveal = nullptr;
+    QAction *action_copy_path = nullptr;
+    QAction *action_relocate = nullptr;
 
 public slots:
     void search_by_filename();
@@ -46,6 +54,9 @@ public slots:
     void tab_double_clicked(const QModelIndex &index);
     void exclude_tag();
     void include_tag();
+    void reveal_folder();
+    void copy_path();
+    void relocate_files();
 
 private:
     enum class Mode { FileNames, Tags };
@@ -62,9 +73,19 @@ private:
     void showListMenu(const QPoint &pos);
     // Makes `choice` an entry of the selected list, in place of the same tag chosen the other way.
     void choose(const tagstore::TagChoice &choice);
+    void showTableMenu(const QPoint &pos);
+    void addFileActions(QMenu &menu, const QString &name);
+    // The stored path of the file the last menu was opened on; nothing after its notice.
+    std::optional<QString> menuPath();
 
     // The program's shared tag document, read at every mode entry, click and search.
     std::shared_ptr<CachedDocument> tags_;
     // Search as you type over the left list; a child of the window.
     ListFilter *filter_;
+    // Whether the result table holds files found by a tag search (rather than a file's tags, the
+    // no-result row or blank rows).
+    bool resultsAreFiles_ = false;
+    // The file name the last file menu was opened on.
+    QString menuName_;
+    std::unique_ptr<MovedFileSearch> relocation_;
 };

@@ -6,6 +6,8 @@
 #include <QtTest>
 
 using namespace tagstore;
+using jsonq::JsonValue;
+using jsonq::parseJson;
 
 namespace {
 JsonValue parse(const QByteArray &text) {
