@@ -53,7 +53,10 @@ printf '%s' '{"mark_all": ["工作", "个人", "重要", "照片", "合同", "20
     >"$program/data.json"
 paths=
 for f in "${tagged[@]}"; do
-    paths+="${paths:+, }\"$f\": \"$sample/$f\""
+    where=$sample/$f
+    # One file has moved since it was tagged: the search for moved files finds it again.
+    [ "$f" = 会议纪要.txt ] && where=$sample/旧文件夹/$f
+    paths+="${paths:+, }\"$f\": \"$where\""
 done
 printf '{%s}' "$paths" >"$program/path.json"
 

@@ -9,6 +9,7 @@
 #include "GuiInput.h"
 #include "app/Application.h"
 #include "app/Startup.h"
+#include "store/JsonData.h"
 #include "store/ProgramPaths.h"
 #include "windows/add_window.h"
 #include "windows/edit_window.h"
@@ -19,14 +20,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHelpEvent>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 
 namespace {
@@ -62,7 +68,8 @@ using gui::typeText;
 class Shooter {
 public:
     Shooter(select_window &main, QString sample, QDir output)
-        : main_(main), sample_(std::move(sample)), output_(std::move(output)) {}
+        : main_(main), sample_(std::move(sample)), output_(std::move(output)),
+          pathsAtStart_(JsonData::readBytes(ProgramPaths::file_path())) {}
 
     int run() {
         const struct {
@@ -78,6 +85,8 @@ public:
             tagList();
             folderWindow();
             searchWindow();
+            tagListMenus();
+            searchMenus();
         }
         out() << shots_ << " screenshots in " << output_.path() << Qt::endl;
         return missed_ == 0 ? 0 : 1;
@@ -96,6 +105,195 @@ private:
         }
         ++shots_;
         out() << "  " << QFileInfo(file).fileName() << Qt::endl;
+    }
+
+    // The screen around `window` and whatever popup stands over it (a menu, a tooltip), as a user
+    // sees them together.
+    void shootScreen(QWidget *window, QWidget *popup, const QString &name) {
+        settle();
+        QRect area = window->frameGeometry();
+        if (popup && popup->isVisible())
+            area = area.united(popup->frameGeometry());
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, area.x(), area.y(), area.width(), area.height());
+        const QString file = output_.filePath(QStringLiteral("%1-%2.png").arg(skin_, name));
+        if (!shot.save(file)) {
+            miss(QStringLiteral("cannot write %1").arg(file));
+            return;
+        }
+        ++shots_;
+        out() << "  " << QFileInfo(file).fileName() << Qt::endl;
+    }
+
+    // Opens the context menu of `view` at the centre of `cell` and shoots it over `window`; the
+    // menu is closed, or, given `choose`, that action of it triggered after the shot.
+    void shootMenu(QWidget *window, QAbstractItemView *view, const QRect &cell, const QString &name,
+                   const QString &choose = QString()) {
+        QAction *chosen = nullptr;
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(30);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll.stop();
+            shown = true;
+            shootScreen(window, menu, name);
+            for (QAction *action : menu->actions())
+                if (!choose.isEmpty() && action->objectName() == choose)
+                    chosen = action;
+            menu->close();
+        });
+        poll.start();
+        const QPoint at = cell.center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        poll.stop();
+        if (!shown)
+            miss(name + QStringLiteral(" menu did not appear"));
+        else if (chosen)
+            chosen->trigger();
+    }
+
+    // Shows the tooltip of the entry at the centre of `cell` as hovering shows it, and shoots it.
+    // The view is asked for the tip directly: without a window manager no window is active, and
+    // the toolkit passes a hover's tooltip event only to an active one.
+    void shootTooltip(QWidget *window, QAbstractItemView *view, const QModelIndex &entry,
+                      const QString &name) {
+        settle();
+        const QPoint at = view->visualRect(entry).center();
+        const QString text = entry.data(Qt::ToolTipRole).toString();
+        QToolTip::showText(view->viewport()->mapToGlobal(at), text, view->viewport());
+        QTest::qWait(400);
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                tip = w;
+        if (!tip) {
+            miss(name + QStringLiteral(" tooltip did not appear"));
+            return;
+        }
+        shootScreen(window, tip, name);
+        QToolTip::hideText();
+    }
+
+    // Shoots the next message box that shows, after the call that shows it has begun, and answers
+    // it with `button`.
+    void shootNextBox(const QString &name, QMessageBox::StandardButton button) {
+        auto *poll = new QTimer;
+        poll->setInterval(30);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, name, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            settle();
+            shoot(box, name);
+            answer(box, button);
+        });
+        poll->start();
+    }
+
+    void tagListMenus() {
+        main_.pushButton_3->click();
+        settle();
+        auto *dialog = qobject_cast<add_window *>(main_.form.get());
+        if (!dialog || !dialog->isVisible()) {
+            miss(QStringLiteral("tag list dialog"));
+            return;
+        }
+        QTableWidget *table = dialog->tableWidget;
+        dialog->raise();
+        dialog->activateWindow();
+        if (table->rowCount() < 3) {
+            miss(QStringLiteral("three tags in the sample"));
+            return;
+        }
+        const QRect second = table->visualRect(table->model()->index(1, 0));
+        shootTooltip(dialog, table, table->model()->index(1, 0), QStringLiteral("12-tag-tooltip"));
+        const QString target = table->item(2, 0)->text();
+        // The rename's input dialog, then a rename into another tag: the merge question.
+        withModal(
+            QStringLiteral("rename"),
+            [&] {
+                shootMenu(dialog, table, second, QStringLiteral("13-tag-menu"),
+                          QStringLiteral("action_rename"));
+            },
+            [&](QWidget *modal) {
+                shoot(modal, QStringLiteral("14-rename"));
+                if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                    input->setTextValue(target);
+                    // The merge question comes once the input dialog has returned.
+                    shootNextBox(QStringLiteral("15-merge"), QMessageBox::No);
+                    input->accept();
+                } else {
+                    modal->close();
+                }
+            });
+        gui::clickCell(table, 1, 0);
+        withModal(
+            QStringLiteral("delete question"), [&] { dialog->pushButton_2->click(); },
+            [&](QWidget *box) {
+                shoot(box, QStringLiteral("16-delete-count"));
+                answer(box, QMessageBox::No);
+            });
+        dialog->close();
+    }
+
+    void searchMenus() {
+        main_.pushButton->click();
+        settle();
+        auto *search = qobject_cast<search_window *>(main_.form.get());
+        if (!search || !search->isVisible()) {
+            miss(QStringLiteral("search window"));
+            return;
+        }
+        QListWidget *list = search->listWidget;
+        search->raise();
+        search->activateWindow();
+        if (list->count() > 3) {
+            const QRect fourth = list->visualItemRect(list->item(3));
+            // A file that moved: the program folder's path.json names it where it no longer is,
+            // in every skin.
+            JsonData::writeFile(ProgramPaths::file_path(), bytesView(pathsAtStart_));
+            withModal(
+                QStringLiteral("relocation folder chooser"),
+                [&] {
+                    shootMenu(search, list, fourth, QStringLiteral("17-file-menu"),
+                              QStringLiteral("action_relocate"));
+                },
+                [&](QWidget *modal) {
+                    if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                        chooser->setDirectory(sample_);
+                        // The walk of the small sample is over at once; its notice follows.
+                        shootNextBox(QStringLiteral("18-relocated"), QMessageBox::Yes);
+                        QMetaObject::invokeMethod(chooser, "accept");
+                    } else {
+                        modal->close();
+                    }
+                });
+            QTest::qWait(1500);
+        } else {
+            miss(QStringLiteral("four published files in the sample"));
+        }
+
+        search->pushButton_2->click();
+        settle();
+        if (list->count() > 2) {
+            shootTooltip(search, list, list->model()->index(0, 0),
+                         QStringLiteral("19-search-tooltip"));
+            shootMenu(search, list, list->visualItemRect(list->item(2)),
+                      QStringLiteral("20-exclude-menu"), QStringLiteral("action_exclude"));
+            clickItem(list, 0);
+            search->pushButton_3->click();
+            settle();
+            shoot(search, QStringLiteral("21-excluded"));
+        } else {
+            miss(QStringLiteral("three tags in the sample"));
+        }
+        search->close();
     }
 
     void miss(const QString &what) {
@@ -253,6 +451,7 @@ private:
     select_window &main_;
     QString sample_;
     QDir output_;
+    QByteArray pathsAtStart_;
     QString skin_;
     int shots_ = 0;
     int missed_ = 0;

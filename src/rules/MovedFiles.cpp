@@ -7,7 +7,7 @@ using jsonq::JsonValue;
 QList<StoredPath> storedPaths(const JsonValue &pathDoc) {
     QList<StoredPath> out;
     const jsonq::JsonObject &paths = jsonq::rootObject(pathDoc);
-    out.reserve(static_cast<qsizetype>(paths.size()));
+    out.reserve(static_cast<int>(paths.size()));
     for (const jsonq::JsonMember &entry : paths)
         if (entry.value.isString())
             out.append({entry.key, entry.value.string()});
