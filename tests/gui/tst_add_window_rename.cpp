@@ -6,6 +6,7 @@
 #include "windows/add_window.h"
 #include "windows/select_window.h"
 
+#include <QAction>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QtTest>

@@ -5,6 +5,7 @@
 #include "TempProgramFolder.h"
 #include "windows/search_window.h"
 
+#include <QAction>
 #include <QtTest>
 
 namespace {

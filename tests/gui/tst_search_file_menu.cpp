@@ -7,6 +7,7 @@
 #include "windows/PathOpener.h"
 #include "windows/search_window.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QProgressDialog>
