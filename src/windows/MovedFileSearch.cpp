@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSet>
+#include <exception>
 
 namespace {
 
@@ -74,23 +75,29 @@ void MovedFileSearch::start() {
 }
 
 void MovedFileSearch::done() {
-    SlotGuard::run(window_, [this] {
-        std::optional<Walked> walked;
-        std::optional<StoreError> failure;
-        try {
-            walked = job_->take();
-        } catch (const StoreError &e) {
-            failure = e;
+    std::optional<Walked> walked;
+    std::exception_ptr failure;
+    try {
+        walked = job_->take();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever the walk gave, the search is over: the window takes input again.
+    job_.reset();
+    const bool cancelled = cancelled_ || progress_->wasCanceled();
+    progress_.reset();
+    SlotGuard::run(window_, [&] {
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const StoreError &e) {
+                Notice::show(window_, failed(e));
+                return;
+            }
         }
-        job_.reset();
-        const bool cancelled = cancelled_ || progress_->wasCanceled();
-        progress_.reset();
-        if (failure)
-            Notice::show(window_, failed(*failure));
-        else if (!cancelled && walked->folders)
+        if (!cancelled && walked->folders)
             record(*walked);
     });
-    emit finished();
 }
 
 void MovedFileSearch::record(const Walked &walked) {

@@ -28,10 +28,6 @@ public:
     void start();
     bool running() const { return job_ != nullptr; }
 
-signals:
-    // The search has ended: recorded, cancelled or failed.
-    void finished();
-
 private:
     struct Walked {
         QList<tagstore::StoredPath> moved;
