@@ -24,7 +24,7 @@ void ChoiceItems::show(QListWidget *list, const QList<tagstore::TagChoice> &choi
         item->setData(kTagRole, choice.tag);
         item->setData(kExcludedRole, choice.excluded);
         if (choice.excluded) {
-            QFont font = list->font();
+            QFont font; // only the strike-out: the rest comes from the skin, as for any entry
             font.setStrikeOut(true);
             item->setFont(font);
         }

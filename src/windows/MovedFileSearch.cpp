@@ -58,9 +58,10 @@ void MovedFileSearch::start() {
     job_ = std::make_unique<tagstore::BackgroundJob<Walked>>([stored, root, cancelled] {
         Walked walked;
         // The stored paths are looked at here too: at 100 000 names that is as much disk work as
-        // the walk.
-        walked.moved = tagstore::movedPaths(
-            stored, [](const QString &path) { return QFileInfo::exists(path); });
+        // the walk. Once cancelled, none is looked at any more (the walk then stops at once).
+        walked.moved = tagstore::movedPaths(stored, [cancelled](const QString &path) {
+            return cancelled->load() || QFileInfo::exists(path);
+        });
         QSet<QString> wanted;
         for (const tagstore::StoredPath &entry : walked.moved)
             wanted.insert(entry.name);

@@ -39,6 +39,7 @@ private slots:
     void relocate();
     void cancelWritesNothing();
     void nothingFoundWritesNothing();
+    void aWindowDestroyedMidwayStopsTheWalk();
     void anUnreadablePathDocumentIsReported();
 
 private:
@@ -251,6 +252,26 @@ void SearchFileMenuTest::nothingFoundWritesNothing() {
     QCOMPARE(folder->paths(), before);
     QCOMPARE(QFileInfo(file).lastModified(), old); // not even rewritten as it was
     boxes->clear();
+}
+
+void SearchFileMenuTest::aWindowDestroyedMidwayStopsTheWalk() {
+    const QByteArray before = folder->paths();
+    choose(tree.path());
+    bool destroyed = false;
+    boxes->handleNextDialog([this, &destroyed](QWidget *modal) {
+        if (!qobject_cast<QProgressDialog *>(modal)) {
+            modal->close();
+            return;
+        }
+        // As when the main window opens another window in the search window's place.
+        window.reset();
+        destroyed = true;
+    });
+    fileMenu(QStringLiteral("action_relocate"));
+    QTRY_VERIFY_WITH_TIMEOUT(destroyed, 20000);
+    QTest::qWait(100);
+    QCOMPARE(boxes->count(), 0);
+    QCOMPARE(folder->paths(), before);
 }
 
 void SearchFileMenuTest::anUnreadablePathDocumentIsReported() {
