@@ -157,12 +157,15 @@ private:
     }
 
     // Shows the tooltip of the entry at the centre of `cell` as hovering shows it, and shoots it.
-    // The view is asked for the tip directly: without a window manager no window is active, and
-    // the toolkit passes a hover's tooltip event only to an active one.
+    // The tip is then shown directly: without a window manager no window is active, and the
+    // toolkit shows a hover's tooltip only on an active one.
     void shootTooltip(QWidget *window, QAbstractItemView *view, const QModelIndex &entry,
                       const QString &name) {
         settle();
         const QPoint at = view->visualRect(entry).center();
+        // The question that fills the tooltips, as a resting pointer asks it.
+        QHelpEvent ask(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &ask);
         const QString text = entry.data(Qt::ToolTipRole).toString();
         QToolTip::showText(view->viewport()->mapToGlobal(at), text, view->viewport());
         QTest::qWait(400);

@@ -5,6 +5,7 @@
 #include "rules/TagRename.h"
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
+#include "windows/CountTooltips.h"
 #include "windows/Notice.h"
 #include "windows/SlotGuard.h"
 #include "windows/TableCells.h"
@@ -18,6 +19,10 @@
 add_window::add_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     WindowSetup::prepare(this);
+    countTips_ = new CountTooltips(tableWidget, [this] {
+        countFiles();
+        showTooltips();
+    });
     search();
     connect(pushButton, &QPushButton::clicked, this, &add_window::save_table);
     connect(pushButton_2, &QPushButton::clicked, this, &add_window::delete_mark);
@@ -44,15 +49,17 @@ QStringList add_window::rows() const {
 
 void add_window::showRows(const QStringList &tags) {
     TableCells::showList(tableWidget, tags);
+    countTips_->stale();
+}
+
+void add_window::showTooltips() {
     for (int row = 0; row < tableWidget->rowCount(); ++row)
         if (QTableWidgetItem *item = tableWidget->item(row, 0))
             item->setToolTip(tagstore::fileCountText(counts_.value(item->text())));
 }
 
 void add_window::search() {
-    const jsonq::JsonValue &doc = tags_->read();
-    QStringList tags = tagstore::storedTags(doc);
-    counts_ = tagstore::filesPerTag(doc);
+    QStringList tags = tagstore::storedTags(tags_->read());
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
     known_ = tags;
@@ -96,6 +103,7 @@ void add_window::click(const QModelIndex &index) {
 
 void add_window::delete_mark() {
     SlotGuard::run(this, [this] {
+        countTips_->ensure();
         if (!Notice::confirm(
                 this,
                 QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件"
@@ -179,7 +187,6 @@ void add_window::rename_mark() {
             return;
         }
         renames_.append({old, typed});
-        countFiles();
         showRows(checked.rows);
         tableWidget->setCurrentCell(static_cast<int>(checked.rows.indexOf(typed)), 0);
     });

@@ -6,6 +6,7 @@
 #include "rules/TwoDocumentSave.h"
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
+#include "windows/CountTooltips.h"
 #include "windows/Notice.h"
 #include "windows/PathOpener.h"
 #include "windows/SlotGuard.h"
@@ -18,6 +19,16 @@ edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
     : tags_(tags ? std::move(tags) : CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     WindowSetup::prepare(this);
+    countTips_ = new CountTooltips(tableWidget, [this] {
+        try {
+            const QHash<QString, int> counts = tagstore::filesPerTag(tags_->read());
+            for (int row = 0; row < tableWidget->rowCount(); ++row)
+                if (QTableWidgetItem *item = tableWidget->item(row, 0))
+                    item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
+        } catch (const StoreError &) {
+            // No counts to show: the tags go without tooltips.
+        }
+    });
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(tableWidget, &QTableWidget::doubleClicked, this,
@@ -45,10 +56,7 @@ void edit_file_window::show_mark() {
         throw; // an editor without the tag list is of no use: the editor is not built
     }
     TableCells::showList(tableWidget, tagstore::storedTags(*doc));
-    const QHash<QString, int> counts = tagstore::filesPerTag(*doc);
-    for (int row = 0; row < tableWidget->rowCount(); ++row)
-        if (QTableWidgetItem *item = tableWidget->item(row, 0))
-            item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
+    countTips_->stale();
 }
 
 void edit_file_window::showSelection() {

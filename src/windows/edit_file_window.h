@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+class CountTooltips;
+
 // The file tag editor: every defined tag on the left, the chosen ones on the right. OK stores the
 // choice as the file's whole tag list and records the file's path.
 class edit_file_window : public QDialog, public edit_filemark::Ui_Dialog {
@@ -40,4 +42,5 @@ private:
 
     // Read when the editor is built, changed by OK.
     std::shared_ptr<CachedDocument> tags_;
+    CountTooltips *countTips_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "store/ProgramPaths.h"
 #include "store/StoreError.h"
 #include "windows/ChoiceItems.h"
+#include "windows/CountTooltips.h"
 #include "windows/ItemKeys.h"
 #include "windows/ListFilter.h"
 #include "windows/MovedFileSearch.h"
@@ -101,6 +102,19 @@ search_window::search_window()
     relocation_ = std::make_unique<MovedFileSearch>(this);
     tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tableWidget, &QWidget::customContextMenuRequested, this, &search_window::showTableMenu);
+    countTips_ = new CountTooltips(listWidget, [this] {
+        if (label_8 != QLatin1String("1"))
+            return;
+        try {
+            const QHash<QString, int> counts = tagstore::filesPerTag(tags_->read());
+            for (int row = 0; row < listWidget->count(); ++row) {
+                QListWidgetItem *item = listWidget->item(row);
+                item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
+            }
+        } catch (const StoreError &) {
+            // No counts to show: the tags go without tooltips.
+        }
+    });
     enterMode(Mode::FileNames);
 }
 
@@ -128,13 +142,7 @@ void search_window::enterMode(Mode mode) {
     const QStringList entries = tags ? tagstore::storedTags(doc) : tagstore::publishedNames(doc);
     listWidget->addItems(entries);
     filter_->setEntries(entries);
-    if (tags) {
-        const QHash<QString, int> counts = tagstore::filesPerTag(doc);
-        for (int row = 0; row < listWidget->count(); ++row) {
-            QListWidgetItem *item = listWidget->item(row);
-            item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
-        }
-    }
+    countTips_->stale();
 }
 
 void search_window::enterModeOrNotify(Mode mode) {

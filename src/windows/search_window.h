@@ -10,6 +10,7 @@
 #include <optional>
 
 class ListFilter;
+class CountTooltips;
 class MovedFileSearch;
 class QAction;
 class QListWidgetItem;
@@ -88,4 +89,6 @@ private:
     // The file name the last file menu was opened on.
     QString menuName_;
     std::unique_ptr<MovedFileSearch> relocation_;
+    // The tag mode's "N 个文件", counted when the first is asked for after a mode entry.
+    CountTooltips *countTips_ = nullptr;
 };

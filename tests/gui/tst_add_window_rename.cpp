@@ -115,7 +115,7 @@ void AddWindowRenameTest::renameFromTheMenuIsStoredBySave() {
     QCOMPARE(boxes->count(), 0);
     QCOMPARE(folder->data(), kStored); // nothing before Save
     // The renamed tag carries the files of its old name.
-    QCOMPARE(dialog->tableWidget->item(2, 0)->toolTip(), QStringLiteral("2 个文件"));
+    QCOMPARE(gui::tooltipOf(dialog->tableWidget, 2), QStringLiteral("2 个文件"));
 
     // A cancelled input changes nothing.
     renameRow(0, QString());
@@ -157,7 +157,7 @@ void AddWindowRenameTest::f2AndTheMergeQuestion() {
     boxes->answer(QMessageBox::Yes);
     QTest::keyClick(dialog->windowHandle(), Qt::Key_F2);
     QTRY_COMPARE(rows(), QStringList({"c", "b"}));
-    QCOMPARE(dialog->tableWidget->item(1, 0)->toolTip(), QStringLiteral("2 个文件"));
+    QCOMPARE(gui::tooltipOf(dialog->tableWidget, 1), QStringLiteral("2 个文件"));
     QCOMPARE(folder->data(), kStored);
 
     gui::click(dialog->pushButton_4);

@@ -47,15 +47,20 @@ void TagCountsShownTest::cleanup() {
 void TagCountsShownTest::tagListDialog() {
     add_window dialog;
     dialog.show();
-    QStringList tips;
-    for (int row = 0; row < dialog.tableWidget->rowCount(); ++row)
-        tips << dialog.tableWidget->item(row, 0)->toolTip();
-    QCOMPARE(tips, (QStringList{"0 个文件", "1 个文件", "2 个文件"})); // shown c, b, a
-    // A tag added in the dialog is carried by no file yet.
+    // Filling the table counts nothing: the first tooltip asked for counts them all, once.
+    QCOMPARE(dialog.tableWidget->item(2, 0)->toolTip(), QString());
+    QCOMPARE(gui::tooltipOf(dialog.tableWidget, 2), QStringLiteral("2 个文件")); // a
+    folder->writeData(R"({"mark_all": ["a", "b", "c"], "file_all": [], "mark": {}, "file": {}})");
+    QCOMPARE(gui::tooltipOf(dialog.tableWidget, 0), QStringLiteral("0 个文件")); // c
+    QCOMPARE(gui::tooltipOf(dialog.tableWidget, 1), QStringLiteral("1 个文件")); // b, as counted
+    // A tag added in the dialog is carried by no file; the change of the table counts afresh.
+    folder->writeData(kStored);
     gui::typeText(dialog.lineEdit, QStringLiteral("d"));
     gui::click(dialog.pushButton);
-    QCOMPARE(dialog.tableWidget->item(0, 0)->toolTip(), QStringLiteral("0 个文件"));
-    QCOMPARE(dialog.tableWidget->item(3, 0)->toolTip(), QStringLiteral("2 个文件"));
+    QStringList tips;
+    for (int row = 0; row < dialog.tableWidget->rowCount(); ++row)
+        tips << gui::tooltipOf(dialog.tableWidget, row);
+    QCOMPARE(tips, (QStringList{"0 个文件", "0 个文件", "1 个文件", "2 个文件"})); // d, c, b, a
 }
 
 void TagCountsShownTest::deleteQuestionSaysHowMany() {
@@ -83,9 +88,10 @@ void TagCountsShownTest::deleteQuestionSaysHowMany() {
 
 void TagCountsShownTest::fileTagEditor() {
     edit_file_window editor;
+    editor.show();
     QStringList tips;
     for (int row = 0; row < editor.tableWidget->rowCount(); ++row)
-        tips << editor.tableWidget->item(row, 0)->toolTip();
+        tips << gui::tooltipOf(editor.tableWidget, row);
     QCOMPARE(tips, kTips);
 }
 
@@ -95,15 +101,15 @@ void TagCountsShownTest::searchWindowInTagModeOnly() {
     gui::click(window.pushButton_2);
     QStringList tips;
     for (int row = 0; row < window.listWidget->count(); ++row)
-        tips << window.listWidget->item(row)->toolTip();
+        tips << gui::tooltipOf(window.listWidget, row);
     QCOMPARE(tips, kTips);
     // The next mode entry counts afresh.
     folder->writeData(
         R"({"mark_all": ["a"], "file_all": ["x"], "mark": {}, "file": {"x": ["a"], "y": ["a"], "z": ["a"]}})");
     gui::click(window.pushButton_2);
-    QCOMPARE(window.listWidget->item(0)->toolTip(), QStringLiteral("3 个文件"));
+    QCOMPARE(gui::tooltipOf(window.listWidget, 0), QStringLiteral("3 个文件"));
     gui::click(window.pushButton);
-    QCOMPARE(window.listWidget->item(0)->toolTip(), QString()); // file names carry none
+    QCOMPARE(gui::tooltipOf(window.listWidget, 0), QString()); // file names carry none
 }
 
 QTEST_MAIN(TagCountsShownTest)

@@ -3,8 +3,10 @@
 #include "windows/TableCells.h"
 
 #include <QAbstractScrollArea>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 namespace gui {
@@ -19,6 +21,16 @@ QPoint itemCentre(QListWidget *list, int row) {
     QListWidgetItem *item = list->item(row);
     list->scrollToItem(item);
     return list->visualItemRect(item).center();
+}
+
+QString tooltipOf(QAbstractItemView *view, int row, int column) {
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QToolTip::hideText();
+    return index.data(Qt::ToolTipRole).toString();
 }
 
 QStringList contextMenu(QWidget *widget, const QPoint &pos, const QString &choose) {

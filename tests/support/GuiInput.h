@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QStringList>
 #include <QTableWidget>
@@ -26,6 +27,10 @@ void doubleClickItem(QListWidget *list, int row);
 // returns the object names of the actions it shows; when `choose` names one of them, that one is
 // triggered, else the menu is closed.
 QStringList contextMenu(QWidget *widget, const QPoint &pos, const QString &choose = QString());
+// Hovers over the entry in `row` of `view` until its tooltip is asked for, as the pointer resting
+// there does, and returns that tooltip.
+QString tooltipOf(QAbstractItemView *view, int row, int column = 0);
+
 // The centre of a cell or an entry, in the coordinates of its view's viewport.
 QPoint cellCentre(QTableWidget *table, int row, int column);
 QPoint itemCentre(QListWidget *list, int row);
