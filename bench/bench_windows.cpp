@@ -10,6 +10,7 @@
 #include "app/CommonHelper.h"
 #include "rules/EntryFilter.h"
 #include "store/CachedDocument.h"
+#include "store/JsonData.h"
 #include "store/ProgramPaths.h"
 #include "windows/add_window.h"
 #include "windows/edit_file_window.h"
@@ -29,7 +30,11 @@
 #include <QSortFilterProxyModel>
 #include <benchmark/benchmark.h>
 #include <climits>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 #ifdef QUORVEL_HAVE_SIMDJSON
 #include <simdjson.h>
@@ -73,6 +78,33 @@ void useStore(int files) {
 void resetStore(int files) {
     resetFolderOf(files);
     useStore(files);
+}
+
+// Another program (a sync tool, a restore from backup) rewrites both data files of that size while
+// the program holds what it read or wrote last: each file gets the store as generated, or the same
+// with a tag and a path of its own added, whichever it does not hold now.
+void changeOutside(int files) {
+    static std::map<int, GeneratedStore> changedStores;
+    const GeneratedStore &store = storeOf(files);
+    GeneratedStore &changed = changedStores[files];
+    if (changed.data.empty()) {
+        // "外部" added at the head of `mark_all` and of the path document.
+        const std::string tag = R"("\u5916\u90e8")";
+        const std::string markAll = R"({"mark_all": [)";
+        changed.data = markAll + tag + ", " + store.data.substr(markAll.size());
+        changed.paths = "{" + tag + R"(: "/home/user/\u5916\u90e8", )" + store.paths.substr(1);
+    }
+    const QDir folder(folderOf(files));
+    for (const auto &[name, generated, other] :
+         {std::tuple{QStringLiteral("data.json"), &store.data, &changed.data},
+          std::tuple{QStringLiteral("path.json"), &store.paths, &changed.paths}}) {
+        const QString path = folder.filePath(name);
+        const QByteArray now = JsonData::readBytes(path);
+        const std::string &text =
+            std::string_view(now.constData(), std::size_t(now.size())) == *generated ? *other
+                                                                                     : *generated;
+        JsonData::writeFile(path, text);
+    }
 }
 
 // Lays out and paints whatever is pending, then the whole window once more.
@@ -428,6 +460,77 @@ void BM_FilterOtherWay(benchmark::State &state) {
     finish(state);
 }
 
+// The tag list dialog's Save right after another program rewrote the data files: the dialog is open
+// on what the program read, the files changed under it.
+void BM_SaveTagListAfterOutsideChange(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    useStore(files);
+    select_window main;
+    main.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        main.form.reset();
+        main.pushButton_3->click();
+        paintNow(main.form.get());
+        auto *dialog = static_cast<add_window *>(main.form.get());
+        changeOutside(files);
+        state.ResumeTiming();
+        dialog->pushButton_4->click();
+        paintNow(&main);
+    }
+    finish(state);
+}
+
+// Publish right after another program rewrote the data files, the folder shown before.
+void BM_PublishAfterOutsideChange(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    useStore(files);
+    std::unique_ptr<edit_window> window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset();
+        window = std::make_unique<edit_window>();
+        window->label_2->setText(listedFolderOf(files));
+        window->show();
+        window->set_tab();
+        paintNow(window.get());
+        changeOutside(files);
+        state.ResumeTiming();
+        window->pushButton_3->click();
+        QApplication::processEvents();
+    }
+    finish(state);
+}
+
+// The editor's OK right after another program rewrote both data files, the editor and the folder
+// window open on what the program read; the OK re-reads both files and rebuilds the folder window.
+void BM_EditorOkAfterOutsideChange(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const GeneratedStore &store = storeOf(files);
+    useStore(files);
+    std::unique_ptr<edit_window> window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset();
+        window = std::make_unique<edit_window>();
+        window->label_2->setText(listedFolderOf(files));
+        window->show();
+        window->set_tab();
+        window->label_8 = store.fileNames[files / 2];
+        window->pushButton_2->click();
+        auto *editor = static_cast<edit_file_window *>(window->form.get());
+        for (int row : {0, 5, 9})
+            editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
+        paintNow(editor);
+        paintNow(window.get());
+        changeOutside(files);
+        state.ResumeTiming();
+        editor->pushButton_2->click();
+        paintNow(window.get());
+    }
+    finish(state);
+}
+
 struct ProbeRun {
     double seconds = 0; // the whole process, from its start to its end
     QByteArray output;
@@ -466,6 +569,26 @@ void BM_FirstWindowAfterStartup(benchmark::State &state) {
         const QList<QByteArray> words =
             runProbe(state, {folder, QStringLiteral("--search")}).output.trimmed().split(' ');
         if (words.size() != 2 || words[0] != "first_window_ms") {
+            state.SkipWithError("startup_probe printed no time");
+            break;
+        }
+        state.SetIterationTime(words[1].toDouble() / 1e3);
+    }
+}
+
+// The first folder window rebuild after start-up, on the folder of up to 100 000 entries: the
+// folder window opened at once, then the event loop left idle for the second argument's
+// milliseconds (the user choosing the folder), timed from the choice inside the new process.
+void BM_FirstFolderAfterStartup(benchmark::State &state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString folder = programFolderOf(files);
+    const QString listed = listedFolderOf(files);
+    for (auto _ : state) {
+        const QList<QByteArray> words = runProbe(state, {folder, QStringLiteral("--folder"), listed,
+                                                         QString::number(state.range(1))})
+                                            .output.trimmed()
+                                            .split(' ');
+        if (words.size() != 2 || words[0] != "first_folder_ms") {
             state.SkipWithError("startup_probe printed no time");
             break;
         }
@@ -520,9 +643,16 @@ BENCHMARK(BM_FilterOtherWay)
 BENCHMARK(BM_FolderRebuild) STORE_SIZES;
 BENCHMARK(BM_Publish) STORE_SIZES;
 BENCHMARK(BM_EditorOk) STORE_SIZES;
+BENCHMARK(BM_SaveTagListAfterOutsideChange) STORE_SIZES;
+BENCHMARK(BM_PublishAfterOutsideChange) STORE_SIZES;
+BENCHMARK(BM_EditorOkAfterOutsideChange) STORE_SIZES;
 BENCHMARK(BM_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup) STORE_SIZES->UseManualTime();
 BENCHMARK(BM_FirstWindowAfterStartup) STORE_SIZES->UseManualTime();
+BENCHMARK(BM_FirstFolderAfterStartup)
+    ->ArgsProduct({{100000, 1000000}, {1000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

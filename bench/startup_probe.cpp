@@ -6,15 +6,24 @@
 //   startup_probe PROGRAM_FOLDER --search   start-up, then a click on "查询" until the search
 //   window
 //                                           is painted; prints "first_window_ms <ms>"
+//   startup_probe PROGRAM_FOLDER --folder LISTED_FOLDER PAUSE_MS
+//                                           start-up, a click on "编辑文件标签", the event loop
+//                                           left idle PAUSE_MS (the user choosing a folder), then
+//                                           the folder window's rebuild on LISTED_FOLDER until it
+//                                           is painted; prints "first_folder_ms <ms>"
 //
 // The process ends with _Exit once it has printed, so freeing a large store is not timed.
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "store/ProgramPaths.h"
+#include "windows/edit_window.h"
 #include "windows/select_window.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,7 +38,8 @@ void paintNow(QWidget *window) {
 
 int main(int argc, char *argv[]) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_probe PROGRAM_FOLDER [--bare | --search]\n");
+        std::fprintf(stderr, "usage: startup_probe PROGRAM_FOLDER [--bare | --search | --folder "
+                             "LISTED_FOLDER PAUSE_MS]\n");
         return 2;
     }
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -58,6 +68,22 @@ int main(int argc, char *argv[]) {
     const auto window = Startup::prepare(app);
     window->show();
     paintNow(window.get());
+    if (mode == "--folder" && argc > 4) {
+        window->pushButton_2->click();
+        auto *folders = static_cast<edit_window *>(window->form.get());
+        paintNow(folders);
+        QEventLoop idle;
+        QTimer::singleShot(QByteArray(argv[4]).toInt(), &idle, &QEventLoop::quit);
+        idle.exec();
+        folders->label_2->setText(QString::fromLocal8Bit(argv[3]));
+        QElapsedTimer clock;
+        clock.start();
+        folders->set_tab();
+        paintNow(folders);
+        std::printf("first_folder_ms %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+        std::_Exit(folders->tableWidget->rowCount() > 0 ? 0 : 1);
+    }
     if (mode == "--search") {
         QElapsedTimer clock;
         clock.start();
