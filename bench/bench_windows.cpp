@@ -650,7 +650,7 @@ BENCHMARK(BM_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup) STORE_SIZES->UseManualTime();
 BENCHMARK(BM_FirstWindowAfterStartup) STORE_SIZES->UseManualTime();
 BENCHMARK(BM_FirstFolderAfterStartup)
-    ->ArgsProduct({{100000, 1000000}, {1000}})
+    ->ArgsProduct({{100000, 1000000}, {3000}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -1,5 +1,6 @@
 // The program's own peak memory with a large store: every window operation is run once, as a user
-// would in one session, and the peak resident memory is printed after each.
+// would in one session, and the peak resident memory is printed after each; at the end another
+// program puts the data files of the start back and the editor's OK follows.
 //
 //   peak_memory [FILES [PAUSE]]  (default 100000 files, and no pause)
 //
@@ -22,8 +23,12 @@
 #include "windows/select_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -92,7 +97,8 @@ void reportResidentParts() {
     std::printf("resident now, %-25s %8.1f MiB\n", "mapped files:", files);
 }
 
-int measure(int argc, char **argv, const QString &folder, const QString &listed, int files) {
+int measure(int argc, char **argv, const QString &folder, const QString &listed, int files,
+            const QString &backup) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     ProgramPaths::set(folder);
@@ -147,6 +153,23 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
         report(watch, "editor OK");
         folderWindow.pushButton_3->click();
         report(watch, "published");
+        // Another program (a restore from backup) puts the files of the start back, through new
+        // files renamed over the data files; the editor's OK then reads both again.
+        for (const QString &file : {ProgramPaths::json_path(), ProgramPaths::file_path()}) {
+            const QString restored = file + QStringLiteral(".restored");
+            QFile::remove(restored);
+            if (!QFile::copy(QDir(backup).filePath(QFileInfo(file).fileName()), restored) ||
+                std::rename(QFile::encodeName(restored).constData(),
+                            QFile::encodeName(file).constData()) != 0)
+                qFatal("cannot put the data files back");
+        }
+        folderWindow.set_tab();
+        folderWindow.label_8 = QStringLiteral("新文件.txt");
+        folderWindow.pushButton_2->click();
+        editor = static_cast<edit_file_window *>(folderWindow.form.get());
+        editor->tab1_double_clicked(editor->tableWidget->model()->index(1, 0));
+        editor->pushButton_2->click();
+        report(watch, "editor OK after an outside change");
     }
     reportResidentParts();
     return 0;
@@ -155,10 +178,10 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 6 && qstrcmp(argv[1], "--measure") == 0) {
+    if (argc == 7 && qstrcmp(argv[1], "--measure") == 0) {
         pauseMs = QByteArray(argv[5]).toInt();
         return measure(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       QByteArray(argv[4]).toInt());
+                       QByteArray(argv[4]).toInt(), QString::fromLocal8Bit(argv[6]));
     }
     const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int pause = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
@@ -166,12 +189,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: peak_memory [FILES [PAUSE]]\n");
         return 2;
     }
+    // The store as generated, kept aside for the restore at the end of the session.
     const QString folder = folderOf(files);
+    QTemporaryDir backup;
+    writeStore(backup.path(), storeOf(files));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QString::fromLocal8Bit(argv[0]),
                 {QStringLiteral("--measure"), folder, listedFolderOf(files), QString::number(files),
-                 QString::number(pause)});
+                 QString::number(pause), backup.path()});
     child.waitForFinished(-1);
     return child.exitCode();
 }
