@@ -51,35 +51,41 @@ JsonObject &JsonObject::operator=(const JsonObject &other) {
     return *this;
 }
 
-template <typename Occupied> void JsonObject::fillIndex(Occupied &&occupied) const {
+template <typename Occupied, typename Stopped>
+bool JsonObject::fillIndex(std::vector<std::uint32_t> &index, Occupied &&occupied,
+                           Stopped &&stopped) const {
     // Its slots are met in no order, so each is asked of memory a few keys ahead of its use.
     const std::size_t n = members_.size();
-    index_.assign(slotCount(n), 0);
-    const std::size_t mask = index_.size() - 1;
+    index.assign(slotCount(n), 0);
+    const std::size_t mask = index.size() - 1;
     constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kStopEvery = 4096;
     std::size_t firstSlots[kAhead];
     const auto startFor = [&](std::size_t i) {
         const QString &key = members_[i].key;
         const std::size_t slot = hashUnits(key.constData(), std::size_t(key.size())) & mask;
-        prefetch(&index_[slot]);
+        prefetch(&index[slot]);
         firstSlots[i % kAhead] = slot;
     };
     for (std::size_t i = 0; i < n && i < kAhead; ++i)
         startFor(i);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % kStopEvery == kStopEvery - 1 && stopped())
+            return false;
         std::size_t slot = firstSlots[i % kAhead];
         if (i + kAhead < n)
             startFor(i + kAhead);
         for (;; slot = (slot + 1) & mask) {
-            const std::uint32_t at = index_[slot];
+            const std::uint32_t at = index[slot];
             if (at == 0) {
-                index_[slot] = static_cast<std::uint32_t>(i + 1);
+                index[slot] = static_cast<std::uint32_t>(i + 1);
                 break;
             }
             if (occupied(std::size_t(at - 1), i))
                 break;
         }
     }
+    return true;
 }
 
 void JsonObject::removeDuplicates() {
@@ -97,14 +103,17 @@ void JsonObject::removeDuplicates() {
                 }
     } else {
         // The index is built here, once, and finds the duplicates on the way.
-        fillIndex([&](std::size_t earlier, std::size_t i) {
-            if (!sameText(members_[earlier].key, members_[i].key))
-                return false;
-            members_[earlier].value = std::move(members_[i].value);
-            dropped.resize(n);
-            dropped[i] = true;
-            return true;
-        });
+        fillIndex(
+            index_,
+            [&](std::size_t earlier, std::size_t i) {
+                if (!sameText(members_[earlier].key, members_[i].key))
+                    return false;
+                members_[earlier].value = std::move(members_[i].value);
+                dropped.resize(n);
+                dropped[i] = true;
+                return true;
+            },
+            [] { return false; });
     }
     if (dropped.empty())
         return;
@@ -120,7 +129,28 @@ void JsonObject::removeDuplicates() {
 }
 
 void JsonObject::buildIndex() const {
-    fillIndex([](std::size_t, std::size_t) { return false; });
+    fillIndex(
+        index_, [](std::size_t, std::size_t) { return false; }, [] { return false; });
+}
+
+JsonObject::LookupIndex JsonObject::makeLookups(const std::atomic<bool> &stop) const {
+    LookupIndex made;
+    if (members_.size() < kIndexFrom)
+        return made;
+    if (fillIndex(
+            made.slots_, [](std::size_t, std::size_t) { return false; },
+            [&stop] { return stop.load(std::memory_order_relaxed); }))
+        made.members_ = members_.size();
+    else
+        made.slots_.clear();
+    return made;
+}
+
+void JsonObject::adoptLookups(LookupIndex &&index) const {
+    // Made for these members, as nothing changes the object while it is made; a size of its own
+    // tells an index that was given up.
+    if (index_.empty() && !index.slots_.empty() && index.members_ == members_.size())
+        index_ = std::move(index.slots_);
 }
 
 void JsonObject::indexMember(std::size_t position) const {

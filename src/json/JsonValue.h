@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -224,9 +225,23 @@ public:
     JsonObject(std::vector<JsonMember> members, KeysDistinct) : members_(std::move(members)) {}
     // Builds the index of a large object now rather than at its first lookup.
     void prepareLookups() const {
-        if (index_.empty() && members_.size() >= kIndexFrom)
+        if (needsLookups())
             buildIndex();
     }
+    // Whether a lookup would build the index first.
+    bool needsLookups() const { return index_.empty() && members_.size() >= kIndexFrom; }
+    // An index made apart from the object, for adoptLookups().
+    class LookupIndex {
+        friend class JsonObject;
+        std::vector<std::uint32_t> slots_;
+        std::size_t members_ = 0;
+    };
+    // Makes the index on any thread, while nothing changes the object (reading it, lookups
+    // included, may go on meanwhile). Given up, and empty, once `stop` is set.
+    LookupIndex makeLookups(const std::atomic<bool> &stop) const;
+    // Gives the object the index, on the object's own thread, unless it has built one of its own
+    // meanwhile.
+    void adoptLookups(LookupIndex &&index) const;
     JsonObject(const JsonObject &other) : members_(other.members_) {}
     JsonObject(JsonObject &&other) noexcept = default;
     JsonObject &operator=(const JsonObject &other);
@@ -263,7 +278,10 @@ private:
     void buildIndex() const;
     // Builds the index; `occupied(earlier, i)` is asked of each member `earlier` whose slot the
     // key of member `i` meets, and true leaves `i` out of the index.
-    template <typename Occupied> void fillIndex(Occupied &&occupied) const;
+    // `stopped()` is asked now and then; true gives up, leaving `index` incomplete, and false is
+    // returned.
+    template <typename Occupied, typename Stopped>
+    bool fillIndex(std::vector<std::uint32_t> &index, Occupied &&occupied, Stopped &&stopped) const;
     void indexMember(std::size_t position) const;
     void removeDuplicates();
 

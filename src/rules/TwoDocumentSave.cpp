@@ -16,8 +16,11 @@ FileTagSaveOutcome saveFileTags(CachedDocument &tags, CachedDocument &paths, con
         // Where a file held open can be replaced (Linux) that is the file itself, read through by
         // the edit too, so no copy of it is kept.
         FileSnapshot oldTags(tags.path());
-        CachedDocument::Edit tagEdit(tags, &oldTags);
-        CachedDocument::Edit pathEdit(paths);
+        // Both read at once: after another program rewrote both files, they are parsed side by
+        // side rather than one after the other.
+        CachedDocument::readTogether(tags, &oldTags, paths);
+        CachedDocument::Edit tagEdit(tags, CachedDocument::Edit::JustRead{});
+        CachedDocument::Edit pathEdit(paths, CachedDocument::Edit::JustRead{});
         setFileTags(tagEdit.doc(), name, chosen);
         recordPath(pathEdit.doc(), name, folder);
         // The path document is written beside its file and flushed by a job of its own while the

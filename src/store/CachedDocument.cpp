@@ -1,5 +1,6 @@
 #include "store/CachedDocument.h"
 
+#include "store/BackgroundJob.h"
 #include "store/JsonData.h"
 #include "store/PartPipe.h"
 #include "store/StoreError.h"
@@ -23,6 +24,58 @@ QHash<QString, std::shared_ptr<CachedDocument>> &sharedDocuments() {
 } // namespace
 
 CachedDocument::CachedDocument(QString path) : path_(std::move(path)) {}
+
+CachedDocument::~CachedDocument() {
+    settleLookups(true);
+}
+
+// The indexes made on the worker, with the objects they were made for.
+struct CachedDocument::Lookups {
+    std::vector<std::pair<const jsonq::JsonObject *, jsonq::JsonObject::LookupIndex>> made;
+};
+
+void CachedDocument::prepareLookupsInBackground() {
+    settleLookups(false);
+    if (lookups_ || !doc_)
+        return;
+    // The large objects a store holds stand at the top or one level down (`file`, the paths).
+    std::vector<const jsonq::JsonObject *> wanted;
+    const auto consider = [&wanted](const JsonValue &value) {
+        if (value.isObject() && value.object().size() >= jsonq::kLargeCount &&
+            value.object().needsLookups())
+            wanted.push_back(&value.object());
+    };
+    consider(*doc_);
+    if (doc_->isObject())
+        for (const jsonq::JsonMember &member : doc_->object())
+            consider(member.value);
+    if (wanted.empty())
+        return;
+    stopLookups_ = std::make_shared<std::atomic<bool>>(false);
+    lookups_ =
+        std::make_unique<BackgroundJob<Lookups>>([wanted = std::move(wanted), stop = stopLookups_] {
+            Lookups lookups;
+            for (const jsonq::JsonObject *object : wanted)
+                lookups.made.emplace_back(object, object->makeLookups(*stop));
+            return lookups;
+        });
+}
+
+void CachedDocument::settleLookups(bool stop) {
+    if (!lookups_ || (!stop && !lookups_->finished()))
+        return;
+    if (stop)
+        stopLookups_->store(true);
+    try {
+        // Given up when stopped; an index made in full is still good, as nothing changed the
+        // document meanwhile.
+        for (auto &[object, index] : lookups_->take().made)
+            object->adoptLookups(std::move(index));
+    } catch (...) {
+        // Out of memory on the worker: each object builds its index at its first lookup.
+    }
+    lookups_.reset();
+}
 
 std::shared_ptr<CachedDocument> CachedDocument::of(const QString &path) {
     // One spelling per file, so that "a/./data.json" and "a/data.json" share a document.
@@ -58,6 +111,7 @@ CachedDocument::Loaded CachedDocument::parseAndFingerprint(const QString &path,
 void CachedDocument::adoptBackgroundRead() {
     if (!loading_)
         return;
+    settleLookups(true);
     Loaded loaded = std::exchange(loading_, nullptr)->take();
     loadFailure_ = std::move(loaded.failure);
     if (loaded.doc) {
@@ -79,6 +133,7 @@ const JsonValue &CachedDocument::read() {
 
 const JsonValue &CachedDocument::readFrom(QIODevice &device) {
     adoptBackgroundRead();
+    settleLookups(false);
     try {
         std::optional<QByteArray> bytes =
             doc_ ? JsonData::readIfChanged(device, path_, sum_) : JsonData::readAll(device, path_);
@@ -95,17 +150,50 @@ const JsonValue &CachedDocument::readFrom(QIODevice &device) {
     return *doc_;
 }
 
+void CachedDocument::readTogether(CachedDocument &first, FileSnapshot *firstSource,
+                                  CachedDocument &second) {
+    // The worker touches `second` alone, and this thread `first` alone, until take().
+    BackgroundJob<void> secondRead([&second] { second.read(); });
+    std::exception_ptr failure;
+    try {
+        if (firstSource)
+            first.readFrom(firstSource->device());
+        else
+            first.read();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        secondRead.take();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure) {
+        first.forget();
+        second.forget();
+        std::rethrow_exception(failure);
+    }
+}
+
 void CachedDocument::forget() {
+    settleLookups(true);
     doc_.reset();
     sum_ = Fingerprint();
 }
 
 CachedDocument::Edit::Edit(CachedDocument &owner, FileSnapshot *source)
     : owner_(owner), staged_(std::make_unique<StagedFile>(owner.path_)) {
+    owner_.settleLookups(true);
     if (source)
         owner_.readFrom(source->device());
     else
         owner_.read();
+}
+
+CachedDocument::Edit::Edit(CachedDocument &owner, JustRead)
+    : owner_(owner), staged_(std::make_unique<StagedFile>(owner.path_)) {
+    owner_.settleLookups(true);
 }
 
 CachedDocument::Edit::~Edit() {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@
 class CachedDocument {
 public:
     explicit CachedDocument(QString path);
+    ~CachedDocument();
+    CachedDocument(const CachedDocument &) = delete;
+    CachedDocument &operator=(const CachedDocument &) = delete;
 
     const QString &path() const { return path_; }
 
@@ -45,6 +49,9 @@ public:
     public:
         // Reads the file, or, given one, the snapshot of it that will put it back.
         explicit Edit(CachedDocument &owner, FileSnapshot *source = nullptr);
+        // An edit of the document readTogether() has just read, not reading it again.
+        struct JustRead {};
+        Edit(CachedDocument &owner, JustRead);
         ~Edit();
         Edit(const Edit &) = delete;
         Edit &operator=(const Edit &) = delete;
@@ -76,6 +83,19 @@ public:
 
     void forget();
 
+    // Builds the lookup indexes that the parse left to the first lookup (the tag document's
+    // start-up parse leaves the one of `file`, so that the first window does not wait for it) on a
+    // worker, for a moment the program is idle. A lookup meanwhile does not wait for it, and a
+    // change to the document, or its next parse, stops it. GUI thread.
+    void prepareLookupsInBackground();
+
+    // read() of two documents at once, `first` from `firstSource` where given: a file another
+    // program rewrote is parsed beside the other one, on a worker (BackgroundJob), rather than
+    // after it. When either read fails, both documents are forgotten, as two edits would forget
+    // them, and the first failure (that of `first` where both fail) is thrown.
+    static void readTogether(CachedDocument &first, FileSnapshot *firstSource,
+                             CachedDocument &second);
+
 private:
     friend class StartupRead;
     struct Loaded {
@@ -90,6 +110,10 @@ private:
     // Takes the document of the read StartupRead began, waiting for it if it is still running.
     void adoptBackgroundRead();
 
+    // Gives the document the indexes prepareLookupsInBackground() has made, if it is done, or
+    // else, with `stop`, gives them up; before anything but a lookup touches the document.
+    void settleLookups(bool stop);
+
     QString path_;
     // What the file held when the document was parsed from it or written to it.
     Fingerprint sum_;
@@ -97,5 +121,9 @@ private:
     // StartupRead's read of the file, until the document is taken from it; then why it failed,
     // until start-up has told it.
     std::unique_ptr<tagstore::BackgroundJob<Loaded>> loading_;
+    // After doc_, so that it ends first: the worker reads the document.
+    struct Lookups;
+    std::unique_ptr<tagstore::BackgroundJob<Lookups>> lookups_;
+    std::shared_ptr<std::atomic<bool>> stopLookups_;
     std::optional<StoreError> loadFailure_;
 };

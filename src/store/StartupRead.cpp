@@ -102,6 +102,10 @@ void StartupRead::ensure(const QString &tagFile, const QString &pathFile, QObjec
                 doc->adoptBackgroundRead();
                 if (std::exchange(doc->loadFailure_, std::nullopt))
                     doc->read();
+                // The event loop has time for it now: the index of `file`, which the tag
+                // document's parse left to the first lookup, is built on a worker rather than
+                // while a window waits.
+                doc->prepareLookupsInBackground();
             } catch (...) {
                 failure = std::current_exception();
             }
