@@ -139,8 +139,16 @@ const JsonValue &CachedDocument::readFrom(QIODevice &device) {
             doc_ ? JsonData::readIfChanged(device, path_, sum_) : JsonData::readAll(device, path_);
         if (!bytes)
             return *doc_;
+        settleLookups(true);
+        // The document the file no longer holds is freed on a worker while the new one is parsed
+        // (a fifth of a second for a million files). Only strings were ever taken out of it, and
+        // their counts are atomic.
+        auto old = std::make_shared<std::optional<JsonValue>>(std::move(doc_));
         forget();
+        BackgroundJob<void> release([old] { old->reset(); });
+        old.reset();
         Loaded loaded = parseAndFingerprint(path_, *bytes);
+        release.take();
         doc_ = std::move(loaded.doc);
         sum_ = std::move(loaded.sum);
     } catch (...) {
