@@ -5,6 +5,7 @@
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
 
+#include "DocumentText.h"
 #include <QtTest>
 
 using namespace jsonq;
@@ -12,12 +13,8 @@ using namespace jsonq;
 Q_DECLARE_METATYPE(jsonq::JsonError::Kind)
 
 namespace {
-std::string_view view(const QByteArray &bytes) {
-    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-QByteArray write(const JsonValue &v) {
-    return QByteArray::fromStdString(storeText(v));
-}
+using testdoc::view;
+using testdoc::write;
 } // namespace
 
 class JsonParserTest : public QObject {

@@ -5,18 +5,15 @@
 #include "json/JsonValue.h"
 #include "json/JsonWriter.h"
 
+#include "DocumentText.h"
 #include <QtTest>
 #include <optional>
 
 using namespace jsonq;
 
 namespace {
-std::string_view view(const QByteArray &bytes) {
-    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-QByteArray write(const JsonValue &v) {
-    return QByteArray::fromStdString(storeText(v));
-}
+using testdoc::view;
+using testdoc::write;
 } // namespace
 
 class JsonValueTest : public QObject {

@@ -8,6 +8,7 @@
 #include "json/JsonParser.h"
 #include "json/JsonWriter.h"
 
+#include "DocumentText.h"
 #include <QtTest>
 #include <functional>
 
@@ -18,9 +19,7 @@ using jsonq::storeText;
 
 namespace {
 
-JsonValue parse(const QByteArray &text) {
-    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
+using testdoc::parse;
 
 QByteArray stored(const JsonValue &value) {
     return QByteArray::fromStdString(storeText(value));

@@ -5,6 +5,7 @@
 #include "json/JsonParser.h"
 #include "json/JsonWriter.h"
 
+#include "DocumentText.h"
 #include <QSet>
 #include <QtTest>
 
@@ -14,9 +15,7 @@ using jsonq::parseJson;
 using jsonq::storeText;
 
 namespace {
-JsonValue parse(const QByteArray &text) {
-    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
+using testdoc::parse;
 using Folders = QHash<QString, QStringList>;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "rules/TagCounts.h"
 #include "json/JsonParser.h"
 
+#include "DocumentText.h"
 #include <QtTest>
 
 using namespace tagstore;
@@ -10,9 +11,7 @@ using jsonq::JsonValue;
 using jsonq::parseJson;
 
 namespace {
-JsonValue parse(const QByteArray &text) {
-    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
+using testdoc::parse;
 using Counts = QHash<QString, int>;
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "json/JsonParser.h"
 #include "json/JsonWriter.h"
 
+#include "DocumentText.h"
 #include <QtTest>
 
 using namespace tagstore;
@@ -12,9 +13,7 @@ using jsonq::parseJson;
 using jsonq::storeText;
 
 namespace {
-JsonValue parse(const QByteArray &text) {
-    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
+using testdoc::parse;
 // The saved text, checked to read back as the saved document.
 QByteArray saved(const QByteArray &doc, const QStringList &rows) {
     JsonValue value = parse(doc);

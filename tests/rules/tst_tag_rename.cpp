@@ -5,6 +5,7 @@
 #include "json/JsonParser.h"
 #include "json/JsonWriter.h"
 
+#include "DocumentText.h"
 #include <QtTest>
 
 using namespace tagstore;
@@ -13,9 +14,7 @@ using jsonq::parseJson;
 using jsonq::storeText;
 
 namespace {
-JsonValue parse(const QByteArray &text) {
-    return parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
+using testdoc::parse;
 // "a>b" is the rename of a to b.
 QList<TagRename> renamesOf(const QStringList &pairs) {
     QList<TagRename> out;
