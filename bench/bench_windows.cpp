@@ -215,6 +215,15 @@ void BM_ClickFileName(benchmark::State &state) {
     finish(state);
 }
 
+// The folder window on the generated store's listed folder, shown with its table built.
+std::unique_ptr<edit_window> openFolderWindow(int files) {
+    auto window = std::make_unique<edit_window>();
+    window->label_2->setText(listedFolderOf(files));
+    window->show();
+    window->set_tab();
+    return window;
+}
+
 // The folder window lists and splits a folder of up to 100 000 entries, replacing the rows it
 // showed.
 void BM_FolderRebuild(benchmark::State &state) {
@@ -241,10 +250,7 @@ void BM_Publish(benchmark::State &state) {
         state.PauseTiming();
         window.reset();
         resetStore(files);
-        window = std::make_unique<edit_window>();
-        window->label_2->setText(listedFolderOf(files));
-        window->show();
-        window->set_tab();
+        window = openFolderWindow(files);
         paintNow(window.get());
         state.ResumeTiming();
         window->pushButton_3->click();
@@ -263,10 +269,7 @@ void BM_EditorOk(benchmark::State &state) {
         state.PauseTiming();
         window.reset();
         resetStore(files);
-        window = std::make_unique<edit_window>();
-        window->label_2->setText(listedFolderOf(files));
-        window->show();
-        window->set_tab();
+        window = openFolderWindow(files);
         window->label_8 = store.fileNames[files / 2];
         window->pushButton_2->click();
         auto *editor = static_cast<edit_file_window *>(window->form.get());
@@ -489,10 +492,7 @@ void BM_PublishAfterOutsideChange(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         window.reset();
-        window = std::make_unique<edit_window>();
-        window->label_2->setText(listedFolderOf(files));
-        window->show();
-        window->set_tab();
+        window = openFolderWindow(files);
         paintNow(window.get());
         changeOutside(files);
         state.ResumeTiming();
@@ -512,10 +512,7 @@ void BM_EditorOkAfterOutsideChange(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         window.reset();
-        window = std::make_unique<edit_window>();
-        window->label_2->setText(listedFolderOf(files));
-        window->show();
-        window->set_tab();
+        window = openFolderWindow(files);
         window->label_8 = store.fileNames[files / 2];
         window->pushButton_2->click();
         auto *editor = static_cast<edit_file_window *>(window->form.get());
