@@ -19,9 +19,8 @@
 add_window::add_window() : tags_(CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     WindowSetup::prepare(this);
-    countTips_ = new CountTooltips(tableWidget, [this] {
-        countFiles();
-        showTooltips();
+    countTips_ = new CountTooltips(tableWidget, [this]() -> std::optional<QHash<QString, int>> {
+        return tagstore::filesPerTag(tags_->read(), renames_);
     });
     search();
     connect(pushButton, &QPushButton::clicked, this, &add_window::save_table);
@@ -52,25 +51,11 @@ void add_window::showRows(const QStringList &tags) {
     countTips_->stale();
 }
 
-void add_window::showTooltips() {
-    for (int row = 0; row < tableWidget->rowCount(); ++row)
-        if (QTableWidgetItem *item = tableWidget->item(row, 0))
-            item->setToolTip(tagstore::fileCountText(counts_.value(item->text())));
-}
-
 void add_window::search() {
     QStringList tags = tagstore::storedTags(tags_->read());
     std::reverse(tags.begin(), tags.end()); // the newest tag on top
     showRows(tags);
     known_ = tags;
-}
-
-void add_window::countFiles() {
-    try {
-        counts_ = tagstore::filesPerTag(tags_->read(), renames_);
-    } catch (const StoreError &) {
-        // Only the tooltips go stale; the Save reads the document afresh and says what fails.
-    }
 }
 
 void add_window::save_table() {
@@ -104,11 +89,11 @@ void add_window::click(const QModelIndex &index) {
 void add_window::delete_mark() {
     SlotGuard::run(this, [this] {
         countTips_->ensure();
-        if (!Notice::confirm(
-                this,
-                QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件"
-                               "将会失去此标签！"),
-                QStringLiteral("共有 %1 个文件使用此标签。").arg(counts_.value(label_5))))
+        if (!Notice::confirm(this,
+                             QStringLiteral("确定要删除吗？如果删除，已使用此标签的所有文件"
+                                            "将会失去此标签！"),
+                             QStringLiteral("共有 %1 个文件使用此标签。")
+                                 .arg(countTips_->counts().value(label_5))))
             return;
         QStringList current = rows();
         const auto lowest = current.lastIndexOf(label_5);

@@ -40,8 +40,6 @@ private:
     void showMenu(const QPoint &pos);
     // Counts the files of every tag again, as the renames so far will leave them, for the tooltips
     // and the delete question; a document that cannot be read keeps the counts it had.
-    void countFiles();
-    void showTooltips();
 
     // The program's shared tag document.
     std::shared_ptr<CachedDocument> tags_;
@@ -50,8 +48,5 @@ private:
     QStringList known_;
     // The renames made since the dialog was built, in order; Save applies them.
     QList<tagstore::TagRename> renames_;
-    // How many files carry each tag, by name, counted when first needed after a change of the
-    // table.
-    QHash<QString, int> counts_;
     CountTooltips *countTips_ = nullptr;
 };

@@ -19,15 +19,8 @@ edit_file_window::edit_file_window(std::shared_ptr<CachedDocument> tags)
     : tags_(tags ? std::move(tags) : CachedDocument::of(ProgramPaths::json_path())) {
     setupUi(this);
     WindowSetup::prepare(this);
-    countTips_ = new CountTooltips(tableWidget, [this] {
-        try {
-            const QHash<QString, int> counts = tagstore::filesPerTag(tags_->read());
-            for (int row = 0; row < tableWidget->rowCount(); ++row)
-                if (QTableWidgetItem *item = tableWidget->item(row, 0))
-                    item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
-        } catch (const StoreError &) {
-            // No counts to show: the tags go without tooltips.
-        }
+    countTips_ = new CountTooltips(tableWidget, [this]() -> std::optional<QHash<QString, int>> {
+        return tagstore::filesPerTag(tags_->read());
     });
     show_mark();
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);

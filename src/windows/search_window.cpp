@@ -102,18 +102,10 @@ search_window::search_window()
     relocation_ = std::make_unique<MovedFileSearch>(this);
     tableWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tableWidget, &QWidget::customContextMenuRequested, this, &search_window::showTableMenu);
-    countTips_ = new CountTooltips(listWidget, [this] {
+    countTips_ = new CountTooltips(listWidget, [this]() -> std::optional<QHash<QString, int>> {
         if (label_8 != QLatin1String("1"))
-            return;
-        try {
-            const QHash<QString, int> counts = tagstore::filesPerTag(tags_->read());
-            for (int row = 0; row < listWidget->count(); ++row) {
-                QListWidgetItem *item = listWidget->item(row);
-                item->setToolTip(tagstore::fileCountText(counts.value(item->text())));
-            }
-        } catch (const StoreError &) {
-            // No counts to show: the tags go without tooltips.
-        }
+            return std::nullopt; // file names carry no count
+        return tagstore::filesPerTag(tags_->read());
     });
     enterMode(Mode::FileNames);
 }
