@@ -28,6 +28,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QSortFilterProxyModel>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <climits>
 #include <map>
@@ -69,8 +70,12 @@ void useStore(int files) {
         CachedDocument::releaseAll();
         current = files;
     }
-    CachedDocument::of(ProgramPaths::json_path())->read();
-    CachedDocument::of(ProgramPaths::file_path())->read();
+    // Read as start-up reads them, and followed from then on.
+    for (const QString &path : {ProgramPaths::json_path(), ProgramPaths::file_path()}) {
+        const std::shared_ptr<CachedDocument> doc = CachedDocument::of(path);
+        doc->read();
+        doc->followOutsideChanges();
+    }
 }
 
 // Rewrites the store of that size and reads it again, outside the timing, for operations that
@@ -80,10 +85,14 @@ void resetStore(int files) {
     useStore(files);
 }
 
+// How the click follows another program's change: after the user came back to the program (the
+// event loop turning until the program has read the change ahead), or at once, before it noticed.
+enum class ClickAfterChange { Noticed, AtOnce };
+
 // Another program (a sync tool, a restore from backup) rewrites both data files of that size while
 // the program holds what it read or wrote last: each file gets the store as generated, or the same
 // with a tag and a path of its own added, whichever it does not hold now.
-void changeOutside(int files) {
+void changeOutside(int files, ClickAfterChange click) {
     static std::map<int, GeneratedStore> changedStores;
     const GeneratedStore &store = storeOf(files);
     GeneratedStore &changed = changedStores[files];
@@ -105,6 +114,24 @@ void changeOutside(int files) {
                                                                                      : *generated;
         JsonData::writeFile(path, text);
     }
+    if (click == ClickAfterChange::AtOnce)
+        return;
+    const std::shared_ptr<CachedDocument> docs[] = {CachedDocument::of(ProgramPaths::json_path()),
+                                                    CachedDocument::of(ProgramPaths::file_path())};
+    QElapsedTimer idle;
+    idle.start();
+    // The change is told to the program only after a moment of quiet.
+    while (idle.elapsed() < 20000 &&
+           (idle.elapsed() < 1000 || docs[0]->readingAhead() || docs[1]->readingAhead())) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+ClickAfterChange clickOf(benchmark::State &state) {
+    const auto click = static_cast<ClickAfterChange>(state.range(1));
+    state.SetLabel(click == ClickAfterChange::AtOnce ? "at once" : "noticed");
+    return click;
 }
 
 // Lays out and paints whatever is pending, then the whole window once more.
@@ -467,6 +494,7 @@ void BM_FilterOtherWay(benchmark::State &state) {
 // on what the program read, the files changed under it.
 void BM_SaveTagListAfterOutsideChange(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
+    const ClickAfterChange click = clickOf(state);
     useStore(files);
     select_window main;
     main.show();
@@ -476,7 +504,7 @@ void BM_SaveTagListAfterOutsideChange(benchmark::State &state) {
         main.pushButton_3->click();
         paintNow(main.form.get());
         auto *dialog = static_cast<add_window *>(main.form.get());
-        changeOutside(files);
+        changeOutside(files, click);
         state.ResumeTiming();
         dialog->pushButton_4->click();
         paintNow(&main);
@@ -487,6 +515,7 @@ void BM_SaveTagListAfterOutsideChange(benchmark::State &state) {
 // Publish right after another program rewrote the data files, the folder shown before.
 void BM_PublishAfterOutsideChange(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
+    const ClickAfterChange click = clickOf(state);
     useStore(files);
     std::unique_ptr<edit_window> window;
     for (auto _ : state) {
@@ -494,7 +523,7 @@ void BM_PublishAfterOutsideChange(benchmark::State &state) {
         window.reset();
         window = openFolderWindow(files);
         paintNow(window.get());
-        changeOutside(files);
+        changeOutside(files, click);
         state.ResumeTiming();
         window->pushButton_3->click();
         QApplication::processEvents();
@@ -506,6 +535,7 @@ void BM_PublishAfterOutsideChange(benchmark::State &state) {
 // window open on what the program read; the OK re-reads both files and rebuilds the folder window.
 void BM_EditorOkAfterOutsideChange(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
+    const ClickAfterChange click = clickOf(state);
     const GeneratedStore &store = storeOf(files);
     useStore(files);
     std::unique_ptr<edit_window> window;
@@ -520,7 +550,7 @@ void BM_EditorOkAfterOutsideChange(benchmark::State &state) {
             editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
         paintNow(editor);
         paintNow(window.get());
-        changeOutside(files);
+        changeOutside(files, click);
         state.ResumeTiming();
         editor->pushButton_2->click();
         paintNow(window.get());
@@ -640,9 +670,15 @@ BENCHMARK(BM_FilterOtherWay)
 BENCHMARK(BM_FolderRebuild) STORE_SIZES;
 BENCHMARK(BM_Publish) STORE_SIZES;
 BENCHMARK(BM_EditorOk) STORE_SIZES;
-BENCHMARK(BM_SaveTagListAfterOutsideChange) STORE_SIZES;
-BENCHMARK(BM_PublishAfterOutsideChange) STORE_SIZES;
-BENCHMARK(BM_EditorOkAfterOutsideChange) STORE_SIZES;
+BENCHMARK(BM_SaveTagListAfterOutsideChange)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishAfterOutsideChange)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOkAfterOutsideChange)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Startup) STORE_SIZES->UseManualTime();
 BENCHMARK(BM_FirstWindowAfterStartup) STORE_SIZES->UseManualTime();

@@ -71,6 +71,39 @@ private:
 
 int pauseMs = 0;
 
+void restoreBackup(const QString &backup) {
+    for (const QString &file : {ProgramPaths::json_path(), ProgramPaths::file_path()}) {
+        const QString restored = file + QStringLiteral(".restored");
+        QFile::remove(restored);
+        if (!QFile::copy(QDir(backup).filePath(QFileInfo(file).fileName()), restored) ||
+            std::rename(QFile::encodeName(restored).constData(),
+                        QFile::encodeName(file).constData()) != 0)
+            qFatal("cannot put the data files back");
+    }
+}
+
+void waitForReadsAhead() {
+    QElapsedTimer idle;
+    idle.start();
+    const auto reading = [] {
+        return CachedDocument::of(ProgramPaths::json_path())->readingAhead() ||
+               CachedDocument::of(ProgramPaths::file_path())->readingAhead();
+    };
+    // The change is told to the program after a moment of quiet.
+    while (idle.elapsed() < 20000 && (idle.elapsed() < 1000 || reading()))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+// The editor's OK on a new file of the folder window, with the tag in that row chosen.
+void editorOk(edit_window &folderWindow, int row) {
+    folderWindow.set_tab();
+    folderWindow.label_8 = QStringLiteral("新文件.txt");
+    folderWindow.pushButton_2->click();
+    auto *editor = static_cast<edit_file_window *>(folderWindow.form.get());
+    editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
+    editor->pushButton_2->click();
+}
+
 void report(HeapWatch &watch, const char *after) {
     QElapsedTimer idle;
     idle.start();
@@ -154,22 +187,16 @@ int measure(int argc, char **argv, const QString &folder, const QString &listed,
         folderWindow.pushButton_3->click();
         report(watch, "published");
         // Another program (a restore from backup) puts the files of the start back, through new
-        // files renamed over the data files; the editor's OK then reads both again.
-        for (const QString &file : {ProgramPaths::json_path(), ProgramPaths::file_path()}) {
-            const QString restored = file + QStringLiteral(".restored");
-            QFile::remove(restored);
-            if (!QFile::copy(QDir(backup).filePath(QFileInfo(file).fileName()), restored) ||
-                std::rename(QFile::encodeName(restored).constData(),
-                            QFile::encodeName(file).constData()) != 0)
-                qFatal("cannot put the data files back");
-        }
-        folderWindow.set_tab();
-        folderWindow.label_8 = QStringLiteral("新文件.txt");
-        folderWindow.pushButton_2->click();
-        editor = static_cast<edit_file_window *>(folderWindow.form.get());
-        editor->tab1_double_clicked(editor->tableWidget->model()->index(1, 0));
-        editor->pushButton_2->click();
+        // files renamed over the data files; the editor's OK then reads both again, at once.
+        restoreBackup(backup);
+        editorOk(folderWindow, 1);
         report(watch, "editor OK after an outside change");
+        // The same once the user has been elsewhere: the program reads the files ahead.
+        restoreBackup(backup);
+        waitForReadsAhead();
+        report(watch, "outside change read ahead");
+        editorOk(folderWindow, 2);
+        report(watch, "editor OK after that");
     }
     reportResidentParts();
     return 0;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 #include <utility>
 
 using namespace tagstore;
@@ -115,9 +116,89 @@ void CachedDocument::adoptBackgroundRead() {
     Loaded loaded = std::exchange(loading_, nullptr)->take();
     loadFailure_ = std::move(loaded.failure);
     if (loaded.doc) {
+        dropDocument();
         doc_ = std::move(loaded.doc);
         sum_ = std::move(loaded.sum);
     }
+    // A read ahead that found the file unchanged tells its stamp too.
+    if (doc_ && loaded.stamp.size >= 0)
+        stamp_ = std::move(loaded.stamp);
+}
+
+std::mutex &CachedDocument::parseTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
+void CachedDocument::dropDocument() {
+    if (!doc_)
+        return;
+    settleLookups(true);
+    // Only strings were ever taken out of the document, and their counts are atomic.
+    auto old = std::make_shared<std::optional<JsonValue>>(std::move(doc_));
+    forget();
+    if (freeing_)
+        freeing_->take();
+    freeing_ = std::make_unique<BackgroundJob<void>>([old] { old->reset(); });
+}
+
+CachedDocument::Stamp CachedDocument::Stamp::of(const QString &path) {
+    const QFileInfo file(path);
+    return file.exists() ? Stamp{file.size(), file.lastModified()} : Stamp();
+}
+
+void CachedDocument::followOutsideChanges() {
+    if (!watch_)
+        watch_ = std::make_unique<ChangeWatch>(path_, [this] { readAhead(); });
+}
+
+bool CachedDocument::readingAhead() const {
+    return watch_ && (watch_->waiting() || loading_);
+}
+
+void CachedDocument::readAhead() {
+    if (loading_) {
+        readAgain_ = true; // once the read on its way is taken
+        return;
+    }
+    // A document not held is parsed by its next read anyway; a file that still shows what the
+    // program last wrote (or read ahead) is the program's own save.
+    if (!doc_ || Stamp::of(path_) == stamp_)
+        return;
+    // Between two slots no window holds the document: it is let go at once rather than kept
+    // beside the new one, and a read meanwhile waits for the new one. A dialog's loop keeps it
+    // until the new one is taken.
+    Fingerprint known = sum_;
+    if (QThread::currentThread()->loopLevel() <= 1) {
+        dropDocument();
+        known = Fingerprint();
+    }
+    loading_ = std::make_unique<BackgroundJob<Loaded>>([path = path_, known = std::move(known)] {
+        try {
+            const std::lock_guard<std::mutex> turn(parseTurn());
+            Loaded loaded;
+            // The stamp is taken before the read: a change made after it leaves another one.
+            const Stamp stamp = Stamp::of(path);
+            QFile file(path);
+            JsonData::openForReading(file);
+            if (std::optional<QByteArray> bytes = JsonData::readIfChanged(file, path, known))
+                loaded = parseAndFingerprint(path, *bytes);
+            loaded.stamp = stamp;
+            return loaded;
+        } catch (...) {
+            // Missing, unreadable, half written or not a document: the next read tells what the
+            // file holds then.
+            return Loaded();
+        }
+    });
+    loading_->whenDone(watch_->context(), [this] {
+        // A dialog's event loop may run while a window holds the document: it is taken by the
+        // next read instead.
+        if (loading_ && loading_->finished() && QThread::currentThread()->loopLevel() <= 1)
+            adoptBackgroundRead();
+        if (!loading_ && std::exchange(readAgain_, false))
+            readAhead();
+    });
 }
 
 const JsonValue &CachedDocument::read() {
@@ -135,22 +216,17 @@ const JsonValue &CachedDocument::readFrom(QIODevice &device) {
     adoptBackgroundRead();
     settleLookups(false);
     try {
+        const Stamp stamp = Stamp::of(path_);
         std::optional<QByteArray> bytes =
             doc_ ? JsonData::readIfChanged(device, path_, sum_) : JsonData::readAll(device, path_);
         if (!bytes)
             return *doc_;
-        settleLookups(true);
-        // The document the file no longer holds is freed on a worker while the new one is parsed
-        // (a fifth of a second for a million files). Only strings were ever taken out of it, and
-        // their counts are atomic.
-        auto old = std::make_shared<std::optional<JsonValue>>(std::move(doc_));
-        forget();
-        BackgroundJob<void> release([old] { old->reset(); });
-        old.reset();
+        // The document the file no longer holds is freed while the new one is parsed.
+        dropDocument();
         Loaded loaded = parseAndFingerprint(path_, *bytes);
-        release.take();
         doc_ = std::move(loaded.doc);
         sum_ = std::move(loaded.sum);
+        stamp_ = stamp;
     } catch (...) {
         forget();
         throw;
@@ -240,5 +316,6 @@ void CachedDocument::Edit::commit() {
         throw;
     }
     owner_.sum_ = std::move(stagedSum_);
+    owner_.stamp_ = Stamp::of(owner_.path_);
     written_ = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BackgroundJob.h"
+#include "store/ChangeWatch.h"
 #include "store/FileSnapshot.h"
 #include "store/Fingerprint.h"
 #include "store/StagedFile.h"
@@ -10,10 +11,12 @@
 #include "store/StoreError.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +92,16 @@ public:
     // change to the document, or its next parse, stops it. GUI thread.
     void prepareLookupsInBackground();
 
+    // Follows the file from now on: when someone else changes it, its new content is read and
+    // parsed on a worker while the program is idle, so that the next window or save finds it
+    // parsed instead of parsing it while the user waits. Reads go on checking the file as before,
+    // so nothing depends on the change being seen. GUI thread, which must run an event loop.
+    void followOutsideChanges();
+    // Whether a change seen is still being read ahead, or waits for the event loop to be taken.
+    bool readingAhead() const;
+    // The document as last parsed, without a look at the file; null when none is held.
+    const jsonq::JsonValue *held() const { return doc_ ? &*doc_ : nullptr; }
+
     // read() of two documents at once, `first` from `firstSource` where given: a file another
     // program rewrote is parsed beside the other one, on a worker (BackgroundJob), rather than
     // after it. When either read fails, both documents are forgotten, as two edits would forget
@@ -98,17 +111,35 @@ public:
 
 private:
     friend class StartupRead;
+    // What the file's size and time said when the program last wrote it or read it ahead: a
+    // change noticed that leaves them alone is the program's own save.
+    struct Stamp {
+        qint64 size = -1;
+        QDateTime modified;
+        static Stamp of(const QString &path);
+        bool operator==(const Stamp &other) const {
+            return size == other.size && modified == other.modified;
+        }
+    };
     struct Loaded {
         std::optional<jsonq::JsonValue> doc;
         Fingerprint sum;
+        Stamp stamp; // read ahead only
         std::optional<StoreError> failure;
     };
     // Parses `bytes` and takes their fingerprint, on the parse's second thread where it has one.
     static Loaded parseAndFingerprint(const QString &path, const QByteArray &bytes,
                                       jsonq::ParseOptions options = {});
     const jsonq::JsonValue &readFrom(QIODevice &device);
-    // Takes the document of the read StartupRead began, waiting for it if it is still running.
+    // Takes the document of the read StartupRead began, or of a read ahead, waiting for it if it
+    // is still running.
     void adoptBackgroundRead();
+    // Background parses take turns: two at once hold both texts and both parsers' tables.
+    static std::mutex &parseTurn();
+    // Reads the file ahead when it no longer seems to be what the document was made from.
+    void readAhead();
+    // Frees the document on a worker: at a million files that takes a fifth of a second.
+    void dropDocument();
 
     // Gives the document the indexes prepareLookupsInBackground() has made, if it is done, or
     // else, with `stop`, gives them up; before anything but a lookup touches the document.
@@ -118,12 +149,17 @@ private:
     // What the file held when the document was parsed from it or written to it.
     Fingerprint sum_;
     std::optional<jsonq::JsonValue> doc_;
-    // StartupRead's read of the file, until the document is taken from it; then why it failed,
-    // until start-up has told it.
+    // StartupRead's read of the file, or a read ahead, until the document is taken from it; then
+    // why start-up's failed, until start-up has told it.
     std::unique_ptr<tagstore::BackgroundJob<Loaded>> loading_;
     // After doc_, so that it ends first: the worker reads the document.
     struct Lookups;
     std::unique_ptr<tagstore::BackgroundJob<Lookups>> lookups_;
     std::shared_ptr<std::atomic<bool>> stopLookups_;
     std::optional<StoreError> loadFailure_;
+    Stamp stamp_;
+    bool readAgain_ = false;
+    std::unique_ptr<tagstore::BackgroundJob<void>> freeing_;
+    // Last, so that it ends first: what a job tells back goes through it.
+    std::unique_ptr<ChangeWatch> watch_;
 };

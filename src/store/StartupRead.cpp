@@ -22,14 +22,6 @@ std::shared_ptr<StringHandOver> &namesForThePaths() {
     return names;
 }
 
-// Background reads take turns. Two at once held both texts and both parsers' tables at the same
-// time, a fifth more memory at the peak, and shared the core the toolkit leaves; the tag file is
-// asked for before the toolkit starts, so it mostly goes first, with that core to itself.
-std::mutex &readingTurn() {
-    static std::mutex turn;
-    return turn;
-}
-
 ParseOptions parseOptions(bool forTheTags) {
     ParseOptions options;
     if (forTheTags) {
@@ -54,9 +46,14 @@ void StartupRead::readInBackground(const QString &file, bool forTheTags) {
     doc->loading_ = std::make_unique<BackgroundJob<CachedDocument::Loaded>>(
         [file, options = parseOptions(forTheTags)] {
             try {
-                const std::lock_guard<std::mutex> turn(readingTurn());
-                return CachedDocument::parseAndFingerprint(file, JsonData::readBytes(file),
-                                                           options);
+                // The tag file is asked for before the toolkit starts, so it mostly goes first,
+                // with the core the toolkit leaves to itself.
+                const std::lock_guard<std::mutex> turn(CachedDocument::parseTurn());
+                const CachedDocument::Stamp stamp = CachedDocument::Stamp::of(file);
+                CachedDocument::Loaded loaded =
+                    CachedDocument::parseAndFingerprint(file, JsonData::readBytes(file), options);
+                loaded.stamp = stamp;
+                return loaded;
             } catch (const StoreError &e) {
                 CachedDocument::Loaded loaded;
                 loaded.failure = e;
@@ -89,6 +86,7 @@ void StartupRead::ensure(const QString &tagFile, const QString &pathFile, QObjec
                 doc->adoptBackgroundRead();
                 doc->loadFailure_.reset();
                 JsonData::writeFile(file.path, file.empty);
+                doc->followOutsideChanges();
                 continue;
             }
         } catch (const StoreError &) {
@@ -109,6 +107,8 @@ void StartupRead::ensure(const QString &tagFile, const QString &pathFile, QObjec
             } catch (...) {
                 failure = std::current_exception();
             }
+            // From now on another program's change is read while the user is elsewhere.
+            doc->followOutsideChanges();
             ended(failure);
         });
     }
