@@ -341,21 +341,38 @@ void BM_FilterOneKey(benchmark::State &state) {
     window.show();
     paintNow(&window);
     auto *filter = window.listWidget->findChild<QLineEdit *>(QStringLiteral("filterEdit"));
+    // A long list is filled a slice at a time after the first is painted: until its last entry.
+    double slowestWhole = 0;
+    const auto settle = [&window] {
+        for (int same = 0, count = -1; same < 3; ++same) {
+            QApplication::processEvents();
+            if (std::exchange(count, window.listWidget->count()) != window.listWidget->count())
+                same = 0;
+        }
+    };
     for (auto _ : state) {
         state.PauseTiming();
         sendKey(filter, Qt::Key_Escape, QString());
         if (!key.before.isNull())
             sendKey(window.listWidget, Qt::Key_unknown, key.before);
+        settle();
         paintNow(&window);
         QWidget *to = key.before.isNull() ? static_cast<QWidget *>(window.listWidget) : filter;
+        QElapsedTimer whole;
+        whole.start();
         state.ResumeTiming();
         if (key.key.isEmpty())
             sendKey(to, Qt::Key_Backspace, QString());
         else
             sendKey(to, Qt::Key_unknown, key.key);
         paintNow(&window);
+        state.PauseTiming();
+        settle();
+        slowestWhole = std::max(slowestWhole, double(whole.nsecsElapsed()) / 1e6);
+        state.ResumeTiming();
     }
     state.counters["shown"] = window.listWidget->count();
+    state.counters["whole_ms"] = slowestWhole;
     finish(state);
 }
 

@@ -39,6 +39,10 @@ bool typesText(const QKeyEvent *key) {
 constexpr int kSliceFrom = 20000;
 constexpr int kMostSlices = 4;
 
+// A million entries take a quarter of a second to be made: more than this many are added a slice
+// at a time, which is still many screens of entries and a twentieth of a second.
+constexpr qsizetype kFillSlice = 100000;
+
 QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text) {
     const int count = static_cast<int>(among ? among->size() : entries.size());
     const int slices =
@@ -84,6 +88,10 @@ ListFilter::ListFilter(QListWidget *list, QWidget *window)
     list_->installEventFilter(this);
     // The viewport, not the list: it is resized once the list has laid out its scroll bars.
     list_->viewport()->installEventFilter(this);
+    fillTimer_.setSingleShot(true);
+    fillTimer_.setInterval(0);
+    connect(&fillTimer_, &QTimer::timeout, this,
+            [this] { SlotGuard::run(window_, [this] { fillMore(); }); });
 
     auto *find = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), window);
     connect(find, &QShortcut::activated, this, [this] {
@@ -95,6 +103,8 @@ ListFilter::ListFilter(QListWidget *list, QWidget *window)
 }
 
 void ListFilter::setEntries(const QStringList &entries) {
+    // The list was filled anew by the window: what a refill had left to add is not its own.
+    stopFilling();
     entries_ = entries;
     shownText_.clear();
     shownRows_.clear();
@@ -173,8 +183,34 @@ void ListFilter::showEntriesFor(const QString &text) {
         for (int row : shownRows_)
             texts.append(entries_.at(row));
     }
+    fill(std::move(texts));
+}
+
+void ListFilter::fill(QStringList texts) {
+    stopFilling();
     list_->clear();
-    list_->addItems(texts);
+    if (texts.size() <= kFillSlice) {
+        list_->addItems(texts);
+        return;
+    }
+    filling_ = std::move(texts);
+    fillMore();
+}
+
+void ListFilter::fillMore() {
+    const qsizetype count = std::min(kFillSlice, filling_.size() - filled_);
+    list_->addItems(filling_.mid(filled_, count));
+    filled_ += count;
+    if (filled_ < filling_.size())
+        fillTimer_.start();
+    else
+        stopFilling();
+}
+
+void ListFilter::stopFilling() {
+    fillTimer_.stop();
+    filling_.clear();
+    filled_ = 0;
 }
 
 void ListFilter::place() {

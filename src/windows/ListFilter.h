@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QLineEdit;
 class QListWidget;
@@ -16,7 +17,9 @@ class QListWidgetItem;
 // the window. Filtering changes nothing but what the list shows.
 //
 // The list is refilled with the shown entries rather than having rows hidden: a hidden row costs
-// the view more than an entry made anew (see bench_windows, "filter, one key").
+// the view more than an entry made anew (see bench_windows, "filter, one key"). A refill of more
+// entries than a screen ever needs gives the list its first slice at once and the rest a slice
+// at a time as the event loop turns, so that a key is answered once the first screen is painted.
 class ListFilter : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +51,10 @@ private:
     // Shows the entries that hold `text` (every entry for an empty one), refilling the list only
     // when they differ from those shown.
     void showEntriesFor(const QString &text);
+    // Refills the list with `texts`, the first slice at once.
+    void fill(QStringList texts);
+    void fillMore();
+    void stopFilling();
     void place();
     void hideEdit();
     bool listKey(QEvent *event);
@@ -62,4 +69,8 @@ private:
     QString shownText_;
     QList<int> shownRows_;
     bool allShown_ = true;
+    // The texts of a refill still being added, and how many of them the list has.
+    QStringList filling_;
+    qsizetype filled_ = 0;
+    QTimer fillTimer_;
 };

@@ -99,6 +99,7 @@ private slots:
     void returnActsOnTheFirstEntry_data();
     void returnActsOnTheFirstEntry();
     void longList();
+    void longerListFilledInSlices();
 
 private:
     std::unique_ptr<search_window> shownWindow();
@@ -572,6 +573,58 @@ void SearchFilterTest::longList() {
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList{"T"});
     pressKey(Qt::Key_Escape);
     QCOMPARE(gui::itemTexts(w->listWidget), names);
+    QCOMPARE(watcher_->count(), 0);
+}
+
+// Beyond a first slice, a refill adds the rest as the event loop turns: it ends with exactly the
+// entries shown, and a key or a mode entry meanwhile leaves nothing of it behind.
+void SearchFilterTest::longerListFilledInSlices() {
+    constexpr int kNames = 250000;
+    QStringList names;
+    QByteArray list;
+    for (int i = 0; i < kNames; ++i) {
+        names << (i % 5 == 0 ? QStringLiteral("报告 %1.docx").arg(i)
+                             : QStringLiteral("F%1.txt").arg(i));
+        list += (i ? ", \"" : "\"") + names.last().toUtf8() + "\"";
+    }
+    folder_->writeData(R"({"mark_all": [], "file_all": [)" + list +
+                       R"(], "mark": {}, "file": {}})");
+    auto w = shownWindow();
+    QListWidget *l = w->listWidget;
+    QCOMPARE(l->count(), kNames);
+    const auto expected = [&](const QString &text) {
+        QStringList out;
+        for (const QString &name : names)
+            if (name.contains(text, Qt::CaseInsensitive))
+                out << name;
+        return out;
+    };
+    // The list as it stands once nothing more is added to it.
+    const auto settled = [l] {
+        QTest::qWait(50);
+        return gui::itemTexts(l);
+    };
+
+    filter(*w, {QStringLiteral("报")});
+    QCOMPARE(gui::itemTexts(l), expected(QStringLiteral("报")));
+    typeKeys({kBackspace});
+    QVERIFY(l->count() > 0); // the first slice is there at once
+    QTRY_COMPARE(l->count(), kNames);
+    QCOMPARE(settled(), names);
+
+    // Keys while a refill is under way: only what the new text shows.
+    typeKeys({QStringLiteral("报"), kBackspace});
+    QVERIFY(l->count() < kNames);
+    typeKeys({"f"});
+    QCOMPARE(settled(), expected("f"));
+    typeKeys({kBackspace, "f", "9"});
+    QCOMPARE(settled(), expected("f9"));
+
+    // A mode entry while a refill is under way: every name, once.
+    typeKeys({kBackspace, kBackspace});
+    QVERIFY(l->count() < kNames);
+    gui::click(w->pushButton);
+    QCOMPARE(settled(), names);
     QCOMPARE(watcher_->count(), 0);
 }
 
