@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,13 +38,15 @@ bool typesText(const QKeyEvent *key) {
 // Comparing folds every character of every entry looked at: a million names take 100 ms on one
 // core. A long list is looked through in slices at once, the window's thread taking the first.
 constexpr int kSliceFrom = 20000;
-constexpr int kMostSlices = 4;
+constexpr int kMostSlices = 8;
 
 // A million entries take a quarter of a second to be made: more than this many are added a slice
 // at a time, which is still many screens of entries and a twentieth of a second.
 constexpr qsizetype kFillSlice = 100000;
 
-QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text) {
+// `meanwhile` runs on this thread while the other slices are looked through.
+QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text,
+                    const std::function<void()> &meanwhile) {
     const int count = static_cast<int>(among ? among->size() : entries.size());
     const int slices =
         count < kSliceFrom ? 1 : std::clamp(QThread::idealThreadCount(), 1, kMostSlices);
@@ -56,6 +59,7 @@ QList<int> findRows(const QStringList &entries, const QList<int> *among, const Q
             [&entries, among, text, from = bound(slice), to = bound(slice + 1)] {
                 return tagstore::shownRowsInSlice(entries, among, from, to, text);
             }));
+    meanwhile();
     QList<int> rows = tagstore::shownRowsInSlice(entries, among, 0, bound(1), text);
     for (auto &job : others)
         rows.append(job->take());
@@ -163,7 +167,18 @@ void ListFilter::showEntriesFor(const QString &text) {
         // A text that extends the one shown can only take entries away: only those shown are
         // looked at again.
         const bool narrowing = !wasAll && tagstore::narrows(text, shownText_);
-        rows = findRows(entries_, narrowing ? &shownRows_ : nullptr, text);
+        // When the first entry shown goes, the list is refilled for sure: it is emptied (a
+        // tenth of a second for a million entries) while the others look.
+        const QString *first = wasAll ? (entries_.isEmpty() ? nullptr : &entries_.at(0))
+                               : shownRows_.isEmpty() ? nullptr
+                                                      : &entries_.at(shownRows_.first());
+        const bool refill = first && !tagstore::entryShown(*first, text);
+        rows = findRows(entries_, narrowing ? &shownRows_ : nullptr, text, [&] {
+            if (refill) {
+                stopFilling();
+                list_->clear();
+            }
+        });
     }
     allShown_ = text.isEmpty();
     const qsizetype everything = entries_.size();
