@@ -13,10 +13,11 @@
 
 namespace tagstore {
 
-// The most jobs the program has running at once: the two reads of start-up, and a save's three
+// The most jobs that feed one another at once: the two reads of start-up, and a save's three
 // (the path document staged beside the tag document, each written out while it is made); before
 // the save, the editor's OK reads its two documents at once, each compared on a second job and,
-// when parsed again, its old document freed on another: five.
+// when parsed again, its old document freed on another: five, with room for a read ahead and the
+// freeing of its old document. The filter's slices (at most seven) only ever wait to be taken.
 constexpr int kMostJobsAtOnce = 8;
 
 // A job that feeds, or is fed by, the thread that started it (a text written out while it is
