@@ -42,7 +42,7 @@ constexpr int kMostSlices = 8;
 
 // A million entries take a quarter of a second to be made: more than this many are added a slice
 // at a time, which is still many screens of entries and a twentieth of a second.
-constexpr qsizetype kFillSlice = 100000;
+constexpr int kFillSlice = 100000;
 
 // `meanwhile` runs on this thread while the other slices are looked through.
 QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text,
@@ -213,7 +213,8 @@ void ListFilter::fill(QStringList texts) {
 }
 
 void ListFilter::fillMore() {
-    const qsizetype count = std::min(kFillSlice, filling_.size() - filled_);
+    // The list's rows are counted in int.
+    const int count = std::min(kFillSlice, static_cast<int>(filling_.size()) - filled_);
     list_->addItems(filling_.mid(filled_, count));
     filled_ += count;
     if (filled_ < filling_.size())

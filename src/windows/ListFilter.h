@@ -71,6 +71,6 @@ private:
     bool allShown_ = true;
     // The texts of a refill still being added, and how many of them the list has.
     QStringList filling_;
-    qsizetype filled_ = 0;
+    int filled_ = 0;
     QTimer fillTimer_;
 };

@@ -59,6 +59,8 @@ bool settles(const CachedDocument &doc) {
 }
 } // namespace
 
+Q_DECLARE_METATYPE(OutsideWrite)
+
 class ReadAheadTest : public QObject {
     Q_OBJECT
 private slots:
