@@ -68,6 +68,29 @@ int rowOf(const QListWidget *list, const QString &text) {
     return -1;
 }
 
+// A tag document publishing `count` names, every fifth in Chinese, with `files` as its `file`.
+QStringList publishNames(const TempProgramFolder &folder, int count, const QByteArray &files) {
+    QStringList names;
+    QByteArray list;
+    for (int i = 0; i < count; ++i) {
+        names << (i % 5 == 0 ? QStringLiteral("报告 %1.docx").arg(i)
+                             : QStringLiteral("F%1.txt").arg(i));
+        list += (i ? ", \"" : "\"") + names.last().toUtf8() + "\"";
+    }
+    folder.writeData(R"({"mark_all": [], "file_all": [)" + list + R"(], "mark": {}, "file": )" +
+                     files + "}");
+    return names;
+}
+
+// The names that hold `text`, as the filter compares.
+QStringList namesHolding(const QStringList &names, const QString &text) {
+    QStringList out;
+    for (const QString &name : names)
+        if (name.contains(text, Qt::CaseInsensitive))
+            out << name;
+    return out;
+}
+
 openfile_window *openDialog(const search_window &w) {
     return qobject_cast<openfile_window *>(w.form.get());
 }
@@ -529,25 +552,10 @@ void SearchFilterTest::returnActsOnTheFirstEntry() {
 // at a time: key by key the list shows what it should, and the last shown entry can be clicked.
 void SearchFilterTest::longList() {
     constexpr int kNames = 50000;
-    QStringList names;
-    QByteArray list;
-    for (int i = 0; i < kNames; ++i) {
-        names << (i % 5 == 0 ? QStringLiteral("报告 %1.docx").arg(i)
-                             : QStringLiteral("F%1.txt").arg(i));
-        list += (i ? ", \"" : "\"") + names.last().toUtf8() + "\"";
-    }
-    folder_->writeData(R"({"mark_all": [], "file_all": [)" + list +
-                       R"(], "mark": {}, "file": {"F49999.txt": ["T"]}})");
+    const QStringList names = publishNames(*folder_, kNames, R"({"F49999.txt": ["T"]})");
     auto w = shownWindow();
     QCOMPARE(w->listWidget->count(), kNames);
-
-    const auto expected = [&](const QString &text) {
-        QStringList out;
-        for (const QString &name : names)
-            if (name.contains(text, Qt::CaseInsensitive))
-                out << name;
-        return out;
-    };
+    const auto expected = [&](const QString &text) { return namesHolding(names, text); };
     filter(*w, {"f"});
     QCOMPARE(gui::itemTexts(w->listWidget), expected("f"));
     typeKeys({"4", "9"});
@@ -580,25 +588,11 @@ void SearchFilterTest::longList() {
 // entries shown, and a key or a mode entry meanwhile leaves nothing of it behind.
 void SearchFilterTest::longerListFilledInSlices() {
     constexpr int kNames = 250000;
-    QStringList names;
-    QByteArray list;
-    for (int i = 0; i < kNames; ++i) {
-        names << (i % 5 == 0 ? QStringLiteral("报告 %1.docx").arg(i)
-                             : QStringLiteral("F%1.txt").arg(i));
-        list += (i ? ", \"" : "\"") + names.last().toUtf8() + "\"";
-    }
-    folder_->writeData(R"({"mark_all": [], "file_all": [)" + list +
-                       R"(], "mark": {}, "file": {}})");
+    const QStringList names = publishNames(*folder_, kNames, "{}");
     auto w = shownWindow();
     QListWidget *l = w->listWidget;
     QCOMPARE(l->count(), kNames);
-    const auto expected = [&](const QString &text) {
-        QStringList out;
-        for (const QString &name : names)
-            if (name.contains(text, Qt::CaseInsensitive))
-                out << name;
-        return out;
-    };
+    const auto expected = [&](const QString &text) { return namesHolding(names, text); };
     // The list as it stands once nothing more is added to it.
     const auto settled = [l] {
         QTest::qWait(50);
