@@ -39,10 +39,12 @@ bool typesText(const QKeyEvent *key) {
 // core. A long list is looked through in slices at once, the window's thread taking the first.
 constexpr int kSliceFrom = 20000;
 constexpr int kMostSlices = 8;
+// Entries looked at first, to tell whether the list changes.
+constexpr int kLookedAtFirst = 64;
 
 // A million entries take a quarter of a second to be made: more than this many are added a slice
-// at a time, which is still many screens of entries and a twentieth of a second.
-constexpr int kFillSlice = 100000;
+// at a time, which is still hundreds of screens of entries and a hundredth of a second.
+constexpr int kFillSlice = 25000;
 
 // `meanwhile` runs on this thread while the other slices are looked through.
 QList<int> findRows(const QStringList &entries, const QList<int> *among, const QString &text,
@@ -167,12 +169,13 @@ void ListFilter::showEntriesFor(const QString &text) {
         // A text that extends the one shown can only take entries away: only those shown are
         // looked at again.
         const bool narrowing = !wasAll && tagstore::narrows(text, shownText_);
-        // When the first entry shown goes, the list is refilled for sure: it is emptied (a
-        // tenth of a second for a million entries) while the others look.
-        const QString *first = wasAll ? (entries_.isEmpty() ? nullptr : &entries_.at(0))
-                               : shownRows_.isEmpty() ? nullptr
-                                                      : &entries_.at(shownRows_.first());
-        const bool refill = first && !tagstore::entryShown(*first, text);
+        // When an entry shown goes, the list is refilled for sure, and the first few shown tell
+        // that at once: it is emptied (a tenth of a second for a million entries) while the
+        // others look.
+        const int shown = static_cast<int>(wasAll ? entries_.size() : shownRows_.size());
+        bool refill = false;
+        for (int i = 0; i < std::min(shown, kLookedAtFirst) && !refill; ++i)
+            refill = !tagstore::entryShown(entries_.at(wasAll ? i : shownRows_.at(i)), text);
         rows = findRows(entries_, narrowing ? &shownRows_ : nullptr, text, [&] {
             if (refill) {
                 stopFilling();

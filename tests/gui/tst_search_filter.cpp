@@ -91,6 +91,16 @@ QStringList namesHolding(const QStringList &names, const QString &text) {
     return out;
 }
 
+// The list as it stands once a refill has added its last slice and nothing more comes.
+QStringList settledTexts(QListWidget *list) {
+    for (int same = 0, count = -1; same < 5; ++same) {
+        QTest::qWait(10);
+        if (std::exchange(count, list->count()) != list->count())
+            same = 0;
+    }
+    return gui::itemTexts(list);
+}
+
 openfile_window *openDialog(const search_window &w) {
     return qobject_cast<openfile_window *>(w.form.get());
 }
@@ -557,15 +567,15 @@ void SearchFilterTest::longList() {
     QCOMPARE(w->listWidget->count(), kNames);
     const auto expected = [&](const QString &text) { return namesHolding(names, text); };
     filter(*w, {"f"});
-    QCOMPARE(gui::itemTexts(w->listWidget), expected("f"));
+    QCOMPARE(settledTexts(w->listWidget), expected("f"));
     typeKeys({"4", "9"});
-    QCOMPARE(gui::itemTexts(w->listWidget), expected("f49"));
+    QCOMPARE(settledTexts(w->listWidget), expected("f49"));
     typeKeys({kBackspace, kBackspace, kBackspace, "9", "9", "9"});
-    QCOMPARE(gui::itemTexts(w->listWidget), expected("999"));
+    QCOMPARE(settledTexts(w->listWidget), expected("999"));
     typeKeys({kBackspace, kBackspace, kBackspace, ".", "T"});
     const QStringList shown = expected(".T");
     QCOMPARE(shown.size(), kNames * 4 / 5);
-    QCOMPARE(gui::itemTexts(w->listWidget), shown);
+    QCOMPARE(settledTexts(w->listWidget), shown);
 
     QListWidget *l = w->listWidget;
     QListWidgetItem *last = l->item(l->count() - 1);
@@ -580,7 +590,7 @@ void SearchFilterTest::longList() {
     gui::clickItem(l, l->count() - 1);
     QCOMPARE(gui::columnTexts(w->tableWidget), QStringList{"T"});
     pressKey(Qt::Key_Escape);
-    QCOMPARE(gui::itemTexts(w->listWidget), names);
+    QCOMPARE(settledTexts(w->listWidget), names);
     QCOMPARE(watcher_->count(), 0);
 }
 
@@ -593,14 +603,10 @@ void SearchFilterTest::longerListFilledInSlices() {
     QListWidget *l = w->listWidget;
     QCOMPARE(l->count(), kNames);
     const auto expected = [&](const QString &text) { return namesHolding(names, text); };
-    // The list as it stands once nothing more is added to it.
-    const auto settled = [l] {
-        QTest::qWait(50);
-        return gui::itemTexts(l);
-    };
+    const auto settled = [l] { return settledTexts(l); };
 
     filter(*w, {QStringLiteral("报")});
-    QCOMPARE(gui::itemTexts(l), expected(QStringLiteral("报")));
+    QCOMPARE(settled(), expected(QStringLiteral("报")));
     typeKeys({kBackspace});
     QVERIFY(l->count() > 0); // the first slice is there at once
     QTRY_COMPARE(l->count(), kNames);
