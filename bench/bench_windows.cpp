@@ -6,6 +6,7 @@
 // QT_QPA_PLATFORM=offscreen is set when nothing else is.
 #include "AutoAnswer.h"
 #include "BenchStores.h"
+#include "ReadAhead.h"
 #include "RunBenchmarks.h"
 #include "app/CommonHelper.h"
 #include "rules/EntryFilter.h"
@@ -28,7 +29,6 @@
 #include <QListView>
 #include <QProcess>
 #include <QSortFilterProxyModel>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <climits>
 #include <map>
@@ -114,18 +114,8 @@ void changeOutside(int files, ClickAfterChange click) {
                                                                                      : *generated;
         JsonData::writeFile(path, text);
     }
-    if (click == ClickAfterChange::AtOnce)
-        return;
-    const std::shared_ptr<CachedDocument> docs[] = {CachedDocument::of(ProgramPaths::json_path()),
-                                                    CachedDocument::of(ProgramPaths::file_path())};
-    QElapsedTimer idle;
-    idle.start();
-    // The change is told to the program only after a moment of quiet.
-    while (idle.elapsed() < 20000 &&
-           (idle.elapsed() < 1000 || docs[0]->readingAhead() || docs[1]->readingAhead())) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    if (click == ClickAfterChange::Noticed)
+        waitForReadsAhead();
 }
 
 ClickAfterChange clickOf(benchmark::State &state) {
@@ -269,6 +259,19 @@ void BM_FolderRebuild(benchmark::State &state) {
     finish(state);
 }
 
+// The editor opened from the folder window on a file in the middle of the store, three tags
+// chosen, both painted.
+edit_file_window *openEditorOnThreeTags(edit_window &window, int files) {
+    window.label_8 = storeOf(files).fileNames[files / 2];
+    window.pushButton_2->click();
+    auto *editor = static_cast<edit_file_window *>(window.form.get());
+    for (int row : {0, 5, 9})
+        editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
+    paintNow(editor);
+    paintNow(&window);
+    return editor;
+}
+
 // The folder window's Save, with the folder shown first as a user reaches it.
 void BM_Publish(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
@@ -290,20 +293,13 @@ void BM_Publish(benchmark::State &state) {
 // window that shows the 100 000-entry folder and rebuilds it before the notice.
 void BM_EditorOk(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
-    const GeneratedStore &store = storeOf(files);
     std::unique_ptr<edit_window> window;
     for (auto _ : state) {
         state.PauseTiming();
         window.reset();
         resetStore(files);
         window = openFolderWindow(files);
-        window->label_8 = store.fileNames[files / 2];
-        window->pushButton_2->click();
-        auto *editor = static_cast<edit_file_window *>(window->form.get());
-        for (int row : {0, 5, 9})
-            editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
-        paintNow(editor);
-        paintNow(window.get());
+        edit_file_window *editor = openEditorOnThreeTags(*window, files);
         state.ResumeTiming();
         editor->pushButton_2->click();
         paintNow(window.get());
@@ -553,20 +549,13 @@ void BM_PublishAfterOutsideChange(benchmark::State &state) {
 void BM_EditorOkAfterOutsideChange(benchmark::State &state) {
     const int files = static_cast<int>(state.range(0));
     const ClickAfterChange click = clickOf(state);
-    const GeneratedStore &store = storeOf(files);
     useStore(files);
     std::unique_ptr<edit_window> window;
     for (auto _ : state) {
         state.PauseTiming();
         window.reset();
         window = openFolderWindow(files);
-        window->label_8 = store.fileNames[files / 2];
-        window->pushButton_2->click();
-        auto *editor = static_cast<edit_file_window *>(window->form.get());
-        for (int row : {0, 5, 9})
-            editor->tab1_double_clicked(editor->tableWidget->model()->index(row, 0));
-        paintNow(editor);
-        paintNow(window.get());
+        edit_file_window *editor = openEditorOnThreeTags(*window, files);
         changeOutside(files, click);
         state.ResumeTiming();
         editor->pushButton_2->click();

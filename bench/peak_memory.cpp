@@ -11,6 +11,7 @@
 // nothing but what the program holds.
 #include "AutoAnswer.h"
 #include "BenchStores.h"
+#include "ReadAhead.h"
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "store/CachedDocument.h"
@@ -80,18 +81,6 @@ void restoreBackup(const QString &backup) {
                         QFile::encodeName(file).constData()) != 0)
             qFatal("cannot put the data files back");
     }
-}
-
-void waitForReadsAhead() {
-    QElapsedTimer idle;
-    idle.start();
-    const auto reading = [] {
-        return CachedDocument::of(ProgramPaths::json_path())->readingAhead() ||
-               CachedDocument::of(ProgramPaths::file_path())->readingAhead();
-    };
-    // The change is told to the program after a moment of quiet.
-    while (idle.elapsed() < 20000 && (idle.elapsed() < 1000 || reading()))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }
 
 // The editor's OK on a new file of the folder window, with the tag in that row chosen.

@@ -163,7 +163,9 @@ void CachedDocument::readAhead() {
     }
     // A document not held is parsed by its next read anyway; a file that still shows what the
     // program last wrote (or read ahead) is the program's own save.
-    if (!doc_ || Stamp::of(path_) == stamp_)
+    // The stamp is taken before the read: a change made after it leaves another one.
+    Stamp stamp = Stamp::of(path_);
+    if (!doc_ || stamp == stamp_)
         return;
     // Between two slots no window holds the document: it is let go at once rather than kept
     // beside the new one, and a read meanwhile waits for the new one. A dialog's loop keeps it
@@ -173,24 +175,23 @@ void CachedDocument::readAhead() {
         dropDocument();
         known = Fingerprint();
     }
-    loading_ = std::make_unique<BackgroundJob<Loaded>>([path = path_, known = std::move(known)] {
-        try {
-            const std::lock_guard<std::mutex> turn(parseTurn());
-            Loaded loaded;
-            // The stamp is taken before the read: a change made after it leaves another one.
-            const Stamp stamp = Stamp::of(path);
-            QFile file(path);
-            JsonData::openForReading(file);
-            if (std::optional<QByteArray> bytes = JsonData::readIfChanged(file, path, known))
-                loaded = parseAndFingerprint(path, *bytes);
-            loaded.stamp = stamp;
-            return loaded;
-        } catch (...) {
-            // Missing, unreadable, half written or not a document: the next read tells what the
-            // file holds then.
-            return Loaded();
-        }
-    });
+    loading_ = std::make_unique<BackgroundJob<Loaded>>(
+        [path = path_, known = std::move(known), stamp = std::move(stamp)] {
+            try {
+                const std::lock_guard<std::mutex> turn(parseTurn());
+                Loaded loaded;
+                QFile file(path);
+                JsonData::openForReading(file);
+                if (std::optional<QByteArray> bytes = JsonData::readIfChanged(file, path, known))
+                    loaded = parseAndFingerprint(path, *bytes);
+                loaded.stamp = stamp;
+                return loaded;
+            } catch (...) {
+                // Missing, unreadable, half written or not a document: the next read tells what the
+                // file holds then.
+                return Loaded();
+            }
+        });
     loading_->whenDone(watch_->context(), [this] {
         // A dialog's event loop may run while a window holds the document: it is taken by the
         // next read instead.
